@@ -1,0 +1,85 @@
+// Unpacking the whole open archive into a directory named after it.
+#include <unordered_set>
+
+#include "EntryExtraction.h"
+#include "JFLFile.h"
+#include "LogLine.h"
+#include "Paths.h"
+
+namespace JFLFile {
+
+namespace {
+
+// A file name for a later entry that repeats a name already written in this unpack: a
+// counter before the name's last component, skipping every name that the table bears or
+// that this unpack wrote, so no entry's bytes overwrite another's.
+std::string FreeName(const std::string& name, const std::unordered_set<std::string>& tableNames,
+                     const std::unordered_set<std::string>& written) {
+    const std::size_t cut = name.find_last_of(PathDelim);
+    const std::string dir = cut == std::string::npos ? "" : name.substr(0, cut + 1);
+    const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+    for (std::uint64_t k = 0;; ++k) {
+        std::string candidate = Concat(dir, k, "_", file);
+        if (!tableNames.count(candidate) && !written.count(candidate)) return candidate;
+    }
+}
+
+// "a.txt, b.bin" for at most a handful of names, then how many more.
+std::string NameList(const TStringList& names) {
+    constexpr std::size_t kShown = 8;
+    std::string s;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? ", " : "") + names[i];
+    if (names.size() > kShown) s += Concat(" and ", names.size() - kShown, " more");
+    return s;
+}
+
+}  // namespace
+
+void ExtractFullJFLToDirectory(const std::string& DirPath) {
+    const std::string FullDir = JoinPath(DirPath, ArchiveBaseName(JFLFileName));
+    if (!DirectoryExists(FullDir)) CreateDir(FullDir);
+
+    const std::int32_t count = TotalFiles;
+    Log(" Files info : (", count, ") :");
+    if (Progress) {
+        Progress->SetMin(0);
+        Progress->SetMax(count);
+        Progress->SetPosition(0);
+    }
+    DescriptionGenerator();
+
+    std::unordered_set<std::string> tableNames;
+    for (std::int32_t i = 0; i < count; ++i)
+        tableNames.insert(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
+    std::unordered_set<std::string> written;
+    TStringList endedEarly, skipped;
+
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TJFLFileEntry& entry = JFLFileEntries[i];
+        const std::string name = ConvertJFLFileNameToString(entry.Name);
+        Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
+        const std::string outName = written.count(name) ? FreeName(name, tableNames, written) : name;
+        const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
+        if (r.Outcome == TEntryExtraction::kSkipped)
+            skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
+        else
+            written.insert(outName);
+        if (r.EndedEarly) endedEarly.push_back(outName);
+        if (Progress) Progress->SetPosition(Progress->Position() + 1);
+    }
+    if (Progress) Progress->SetPosition(0);
+
+    if (endedEarly.empty() && skipped.empty()) return;
+    std::string message = "Damaged archive \"" + JFLFileName + "\":";
+    if (!endedEarly.empty())
+        message += Concat(" the data of ", endedEarly.size(),
+                          endedEarly.size() == 1 ? " member ends" : " members ends", " early (",
+                          NameList(endedEarly), ")");
+    if (!skipped.empty())
+        message += Concat(endedEarly.empty() ? "" : ";", " ", skipped.size(),
+                          skipped.size() == 1 ? " entry was" : " entries were",
+                          " skipped for an unsafe name (", NameList(skipped), ")");
+    throw EJFLDamagedError(message);
+}
+
+}  // namespace JFLFile

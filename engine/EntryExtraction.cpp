@@ -1,0 +1,50 @@
+// Decoding one member's chunk stream into a file of its own.
+#include "EntryExtraction.h"
+
+#include "JFLFile.h"
+#include "LogLine.h"
+#include "Paths.h"
+
+namespace JFLFile {
+
+TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
+                                 const std::string& TargetDir) {
+    TEntryExtraction result;
+    result.SkipReason = UnsafeNameReason(OutName);
+    if (!result.SkipReason.empty()) {
+        result.Outcome = TEntryExtraction::kSkipped;
+        Log("Skipped:", OutName, " (", result.SkipReason, ")");
+        return result;
+    }
+    const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(index)];
+    result.Path = JoinPath(TargetDir, OutName);
+    TFileStream out(result.Path, TFileMode::Create);
+    Log(" >>>> ", result.Path, " <<<");
+    Log("Offset:", entry.Offset, ", size:", entry.Size);
+
+    TFileStream& archive = *JFLFileStream;
+    archive.Seek(entry.Offset);
+    Log("Begin position:", archive.Position());
+    const TDecodeResult decoded =
+        DecodeChunks(archive, EndMark(entry),
+                     [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
+    if (decoded.EndedEarly) Log("Data ended early at position:", archive.Position());
+    Log("End position:", archive.Position());
+    Log("Final file size:", out.Position());
+    out.Close();
+    result.Written = decoded.Written;
+    result.EndedEarly = decoded.EndedEarly;
+    return result;
+}
+
+std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir) {
+    const std::int32_t index = GetJFLIndexByName(FileName);
+    if (index < 0) return "";
+    const TEntryExtraction r = ExtractJFLEntry(index, FileName, TargetDir);
+    if (r.EndedEarly)
+        throw EJFLDamagedError("Damaged archive \"" + JFLFileName + "\": the data of " + FileName +
+                               " ends early");
+    return r.Path;
+}
+
+}  // namespace JFLFile

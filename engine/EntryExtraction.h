@@ -1,0 +1,24 @@
+// Writing one entry of the open archive out as a file: shared by the single extraction
+// (by name) and the full unpack (by index).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace JFLFile {
+
+struct TEntryExtraction {
+    enum TOutcome { kWritten, kSkipped } Outcome = kWritten;
+    std::string Path;         // the file written
+    std::string SkipReason;   // why an unsafe name was refused
+    std::int64_t Written = 0;
+    bool EndedEarly = false;  // the member's data ran out before its end mark
+};
+
+// Decodes entry `index` into TargetDir/OutName with the five log lines; an unsafe OutName is
+// logged as skipped and nothing is written. Raises EFCreateError when the file cannot be
+// created, before any line is logged.
+TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
+                                 const std::string& TargetDir);
+
+}  // namespace JFLFile

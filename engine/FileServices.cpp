@@ -1,0 +1,213 @@
+// The portable half of the file services: buffering, the buffer pool and the text file.
+#include "FileServices.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace JFLFile {
+
+namespace {
+
+// Streams come and go once per member; reusing their buffers keeps a pack or unpack of
+// thousands of files from faulting in fresh pages for every one.
+class TBufferPool {
+public:
+    std::uint8_t* Acquire() {
+        if (free_.empty()) return new std::uint8_t[TFileStream::kBufferSize];
+        std::uint8_t* b = free_.back().release();
+        free_.pop_back();
+        return b;
+    }
+    void Release(std::uint8_t* b) {
+        if (free_.size() < kKept)
+            free_.emplace_back(b);
+        else
+            delete[] b;
+    }
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::vector<std::unique_ptr<std::uint8_t[]>> free_;
+};
+
+TBufferPool& Pool() {
+    static TBufferPool pool;
+    return pool;
+}
+
+constexpr std::size_t kTextBufferSize = 64 * 1024;
+
+}  // namespace
+
+[[noreturn]] void RaiseInOutError(int err) { throw EInOutError(platform::InOutErrorText(err), err); }
+
+// ---- TFileStream ----
+
+TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
+    int err = 0;
+    handle_ = platform::OpenExclusive(path, mode, err);
+    if (handle_ == kNoHandle) {
+        if (mode == TFileMode::Create) throw EFCreateError(path);
+        throw EFOpenError(path);
+    }
+    fileSize_ = mode == TFileMode::Create ? 0 : platform::FileSize(handle_);
+    buf_ = Pool().Acquire();
+}
+
+TFileStream::~TFileStream() {
+    try {
+        Close();
+    } catch (const EJFLError&) {
+        // Destruction during unwinding: the error that unwinds is the one to report.
+    }
+}
+
+std::int64_t TFileStream::Size() const {
+    if (mode_ == kWriting) return std::max(fileSize_, bufStart_ + static_cast<std::int64_t>(bufLen_));
+    return fileSize_;
+}
+
+std::size_t TFileStream::Read(void* dst, std::size_t n) {
+    if (mode_ == kWriting) Flush();
+    auto* out = static_cast<std::uint8_t*>(dst);
+    std::size_t done = 0;
+    while (done < n) {
+        if (pos_ < 0) break;  // nothing lies before the start of a file
+        if (mode_ == kReading && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+            const std::size_t at = static_cast<std::size_t>(pos_ - bufStart_);
+            const std::size_t take = std::min(n - done, bufLen_ - at);
+            std::memcpy(out + done, buf_ + at, take);
+            done += take;
+            pos_ += static_cast<std::int64_t>(take);
+            continue;
+        }
+        if (pos_ >= fileSize_) break;
+        int err = 0;
+        if (n - done >= kBufferSize) {  // large reads go straight to the caller
+            const std::int64_t got = platform::ReadAt(handle_, out + done, n - done, pos_, err);
+            if (got < 0) throw EReadError();
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+            pos_ += got;
+            continue;
+        }
+        const std::int64_t got = platform::ReadAt(handle_, buf_, kBufferSize, pos_, err);
+        if (got < 0) throw EReadError();
+        mode_ = kReading;
+        bufStart_ = pos_;
+        bufLen_ = static_cast<std::size_t>(got);
+        if (got == 0) break;
+    }
+    return done;
+}
+
+void TFileStream::WriteSlow(const void* data, std::size_t n) {
+    if (handle_ == kNoHandle) throw EWriteError();
+    if (mode_ == kReading) {
+        mode_ = kIdle;
+        bufLen_ = 0;
+    }
+    if (mode_ == kWriting && pos_ != bufStart_ + static_cast<std::int64_t>(bufLen_)) Flush();
+    if (mode_ != kWriting) {
+        mode_ = kWriting;
+        bufStart_ = pos_;
+        bufLen_ = 0;
+    }
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+        if (bufLen_ == kBufferSize) Flush(), mode_ = kWriting, bufStart_ = pos_, bufLen_ = 0;
+        const std::size_t take = std::min(n, kBufferSize - bufLen_);
+        std::memcpy(buf_ + bufLen_, in, take);
+        bufLen_ += take;
+        in += take;
+        n -= take;
+        pos_ += static_cast<std::int64_t>(take);
+    }
+}
+
+void TFileStream::Flush() {
+    if (mode_ != kWriting) return;
+    const std::size_t len = bufLen_;
+    const std::int64_t start = bufStart_;
+    mode_ = kIdle;  // a failed flush is reported once, not again at close
+    bufLen_ = 0;
+    std::size_t done = 0;
+    while (done < len) {
+        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError();
+        int err = 0;
+        const std::int64_t put = platform::WriteAt(handle_, buf_ + done, len - done,
+                                                   start + static_cast<std::int64_t>(done), err);
+        if (put <= 0) throw EWriteError();
+        done += static_cast<std::size_t>(put);
+    }
+    fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
+}
+
+void TFileStream::Close() {
+    if (handle_ == kNoHandle) return;
+    struct TRelease {
+        TFileStream* s;
+        ~TRelease() {
+            platform::CloseHandle(s->handle_);
+            s->handle_ = kNoHandle;
+            Pool().Release(s->buf_);
+            s->buf_ = nullptr;
+        }
+    } release{this};
+    Flush();
+}
+
+// ---- TTextFile ----
+
+TTextFile::TTextFile(const std::string& path) : path_(path) {
+    int err = 0;
+    handle_ = platform::CreateTextFile(path, err);
+    if (handle_ == kNoHandle) RaiseInOutError(err);
+    buf_.reserve(kTextBufferSize);
+}
+
+TTextFile::~TTextFile() {
+    if (handle_ != kNoHandle) platform::CloseHandle(handle_);
+}
+
+void TTextFile::WriteLine(std::string_view line) {
+    Put(line);
+    Put("\r\n");
+}
+
+void TTextFile::Put(std::string_view bytes) {
+    if (buf_.size() + bytes.size() > kTextBufferSize) Flush();
+    buf_.append(bytes);
+}
+
+void TTextFile::Flush() {
+    std::size_t done = 0;
+    while (done < buf_.size()) {
+        int err = 0;
+        const std::int64_t put =
+            platform::WriteAt(handle_, buf_.data() + done, buf_.size() - done, flushed_, err);
+        if (put <= 0) {
+            buf_.clear();
+            // A write that stores nothing is a full disk, whatever the platform calls it.
+            throw EInOutError(kDiskFull, err);
+        }
+        done += static_cast<std::size_t>(put);
+        flushed_ += put;
+    }
+    buf_.clear();
+}
+
+void TTextFile::Close() {
+    if (handle_ == kNoHandle) return;
+    struct TRelease {
+        TTextFile* t;
+        ~TRelease() {
+            platform::CloseHandle(t->handle_);
+            t->handle_ = kNoHandle;
+        }
+    } release{this};
+    Flush();
+}
+
+}  // namespace JFLFile

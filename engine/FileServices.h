@@ -1,0 +1,147 @@
+// File services: the only code of the engine that talks to the operating system about files.
+//
+// Every file is opened exclusively: while one stream holds a file, no other open of it
+// succeeds, in this process or any other. Streams buffer in fixed-size buffers taken from a
+// small pool, so memory stays constant whatever the file sizes and a fresh stream does not
+// fault in fresh pages. Failures raise the engine's errors (JFLErrors.h) with their exact texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "JFLErrors.h"
+
+namespace JFLFile {
+
+// The platform's path separator, used in file operations and log lines alike.
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
+inline constexpr char PathDelim = '/';
+#endif
+
+// An operating system file handle (a descriptor, or a Windows HANDLE).
+using TOsHandle = std::intptr_t;
+inline constexpr TOsHandle kNoHandle = -1;
+
+enum class TFileMode {
+    OpenRead,  // an existing file, for reading
+    Create,    // create or replace, for reading and writing; emptied only once it is ours
+};
+
+// A buffered byte stream on one file, opened exclusively.
+class TFileStream {
+public:
+    // Raises EFOpenError or EFCreateError with the path as given.
+    TFileStream(const std::string& path, TFileMode mode);
+    ~TFileStream();  // closes; a flush failure here is lost, so call Close() to learn of it
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    // Reads up to n bytes; fewer (down to none) at the end of the file. A real read
+    // failure raises EReadError.
+    std::size_t Read(void* buf, std::size_t n);
+    bool ReadByte(std::uint8_t& b) {
+        if (mode_ == kReading && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+            b = buf_[pos_ - bufStart_];
+            ++pos_;
+            return true;
+        }
+        return Read(&b, 1) == 1;
+    }
+
+    // Writes all n bytes or raises EWriteError ("Stream write error").
+    void Write(const void* data, std::size_t n) {
+        if (mode_ == kWriting && pos_ == bufStart_ + static_cast<std::int64_t>(bufLen_) && bufLen_ + n <= kBufferSize) {
+            std::memcpy(buf_ + bufLen_, data, n);
+            bufLen_ += n;
+            pos_ += static_cast<std::int64_t>(n);
+            return;
+        }
+        WriteSlow(data, n);
+    }
+    void WriteByte(std::uint8_t b) { Write(&b, 1); }
+
+    void Seek(std::int64_t position) { pos_ = position; }  // from the start of the file
+    std::int64_t Position() const { return pos_; }
+    std::int64_t Size() const;  // the file's length, buffered writes included
+
+    // Writes out the buffer and closes the file; raises EWriteError when the data cannot be
+    // written. Afterwards the stream holds nothing.
+    void Close();
+    const std::string& Path() const { return path_; }
+
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+
+private:
+    enum TBufferMode { kIdle, kReading, kWriting };
+    void WriteSlow(const void* data, std::size_t n);
+    void Flush();
+
+    std::string path_;
+    TOsHandle handle_ = kNoHandle;
+    std::uint8_t* buf_ = nullptr;  // kBufferSize bytes from the pool
+    TBufferMode mode_ = kIdle;
+    std::int64_t bufStart_ = 0;  // file position of buf_[0]
+    std::size_t bufLen_ = 0;     // bytes of the file held (reading) or pending (writing)
+    std::int64_t pos_ = 0;
+    std::int64_t fileSize_ = 0;  // length on disk as far as this stream knows
+};
+
+// A text file being written: create-or-replace, exclusive, lines ended with CR LF, buffered.
+// Failures raise EInOutError with the run-time error texts ("Invalid filename",
+// "Access denied", "Disk Full", ...).
+class TTextFile {
+public:
+    explicit TTextFile(const std::string& path);
+    ~TTextFile();
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+
+    void WriteLine(std::string_view line);
+    void Close();  // flushes; the text is whole on disk only afterwards
+
+private:
+    void Put(std::string_view bytes);
+    void Flush();
+
+    std::string path_;
+    TOsHandle handle_ = kNoHandle;
+    std::string buf_;
+    std::int64_t flushed_ = 0;  // bytes already on disk
+};
+
+// ---- Directories ----
+bool DirectoryExists(const std::string& path);
+// Creates one directory level; raises EInOutError (the parent missing: "Invalid filename";
+// the name taken or access refused: "Access denied").
+void CreateDir(const std::string& path);
+
+// Calls visit(name, isDirectory) for each entry of the directory, in the order the file
+// system delivers them, "." and ".." left out. A link counts as what it leads to. Returns
+// false when the directory cannot be listed.
+bool EnumerateDirectory(const std::string& path,
+                        const std::function<void(const std::string& name, bool isDirectory)>& visit);
+
+// ---- The platform layer (one implementation per operating system) ----
+namespace platform {
+// Opens exclusively; returns kNoHandle and sets err on failure.
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err);
+// Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
+TOsHandle CreateTextFile(const std::string& path, int& err);
+// Positioned reads and writes; they return the bytes moved, or -1 and set err.
+std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
+std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
+std::int64_t FileSize(TOsHandle h);
+void CloseHandle(TOsHandle h);
+// The run-time error text for a platform error number.
+std::string InOutErrorText(int err);
+}  // namespace platform
+
+[[noreturn]] void RaiseInOutError(int err);
+
+}  // namespace JFLFile

@@ -1,0 +1,28 @@
+#include "JFLErrors.h"
+
+#include <cstdio>
+
+namespace JFLFile {
+
+EFOpenError::EFOpenError(const std::string& path)
+    : EStreamError("Unable to open file \"" + path + "\"") {}
+
+EFCreateError::EFCreateError(const std::string& path)
+    : EStreamError("Unable to create file \"" + path + "\"") {}
+
+EWriteError::EWriteError() : EStreamError("Stream write error") {}
+
+EReadError::EReadError() : EStreamError("Stream read error") {}
+
+EInOutError::EInOutError(const std::string& message, int errorCode)
+    : EJFLError(message), ErrorCode(errorCode) {}
+
+ERangeError::ERangeError() : EJFLError("Range check error") {}
+
+std::string UnknownRunTimeErrorText(int errorCode) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", errorCode);
+    return text;
+}
+
+}  // namespace JFLFile

@@ -1,0 +1,24 @@
+// Paths and member names: joining, the archive's base name, and which stored names are safe
+// to write as files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace JFLFile {
+
+// dir, the platform's separator, name.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The file name of a path: the part after its last separator ("\", "/" or ":" on Windows,
+// "/" elsewhere).
+std::string ExtractFileName(std::string_view path);
+
+// An archive's base name: its file name up to the first ".", or the whole file name.
+std::string ArchiveBaseName(std::string_view archivePath);
+
+// Why a stored name must not be written below an output directory ("" when it is safe):
+// empty, ".", "..", absolute, drive-prefixed, or with a ".." component.
+std::string UnsafeNameReason(std::string_view name);
+
+}  // namespace JFLFile

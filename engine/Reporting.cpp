@@ -1,0 +1,46 @@
+#include "Reporting.h"
+
+#include <cstdlib>
+
+namespace JFLFile {
+
+TJFLLogPane* Memo = nullptr;
+TJFLProgressBar* Progress = nullptr;
+TJFLProgressBar* Progress2 = nullptr;
+TJFLMessageBox* JFLMessageBox = nullptr;
+
+namespace {
+
+class TStartOptions final : public TJFLOptions {
+public:
+    bool RLECompression() const override { return false; }
+    bool CompressOnlyBitmaps() const override { return false; }
+    bool GenerateDescription() const override { return false; }
+    std::string DescriptionPath() const override { return DefaultDescriptorPath(); }
+};
+
+const TStartOptions kStartOptions;
+const TJFLOptions* BoundOptions = nullptr;
+
+}  // namespace
+
+void InitJFLMemoBox(TJFLLogPane* M) { Memo = M; }
+void InitJFLFileProgress(TJFLProgressBar* P) { Progress = P; }
+void InitJFLAdditionalProgress(TJFLProgressBar* P) { Progress2 = P; }
+void InitJFLOptions(const TJFLOptions* O) { BoundOptions = O; }
+void InitJFLMessageBox(TJFLMessageBox* B) { JFLMessageBox = B; }
+
+const TJFLOptions& JFLOptions() { return BoundOptions ? *BoundOptions : kStartOptions; }
+
+std::string DefaultDescriptorPath() {
+#ifdef _WIN32
+    return "c:\\temp\\descriptor.txt";
+#else
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir + "/descriptor.txt";
+#endif
+}
+
+}  // namespace JFLFile

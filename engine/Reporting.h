@@ -1,0 +1,68 @@
+// How the engine reaches its user: a log pane, progress bars, the options state and a
+// message box. These are the engine's own small interfaces; the window, the command line
+// and the tests each plug in their own. An unbound sink (null) is simply not listening, and
+// the engine then spends nothing on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace JFLFile {
+
+// The log pane: the engine only ever appends whole lines.
+class TJFLLogPane {
+public:
+    virtual ~TJFLLogPane() = default;
+    virtual void Append(std::string_view line) = 0;
+};
+
+// A progress bar: minimum, maximum and position, all signed 32-bit.
+class TJFLProgressBar {
+public:
+    virtual ~TJFLProgressBar() = default;
+    virtual void SetMin(std::int32_t value) = 0;
+    virtual void SetMax(std::int32_t value) = 0;
+    virtual void SetPosition(std::int32_t value) = 0;
+    virtual std::int32_t Position() const = 0;
+};
+
+// The options state, read at the moment the engine needs each value; never written.
+class TJFLOptions {
+public:
+    virtual ~TJFLOptions() = default;
+    virtual bool RLECompression() const = 0;
+    virtual bool CompressOnlyBitmaps() const = 0;
+    virtual bool GenerateDescription() const = 0;
+    virtual std::string DescriptionPath() const = 0;
+};
+
+// A modal message: shows one text and returns when the user has closed it.
+class TJFLMessageBox {
+public:
+    virtual ~TJFLMessageBox() = default;
+    virtual void Show(std::string_view text) = 0;
+};
+
+// The reporting sink, bound before each command; bindings last until the next one.
+extern TJFLLogPane* Memo;           // the log pane
+extern TJFLProgressBar* Progress;   // the overall bar
+extern TJFLProgressBar* Progress2;  // the per-file bar (packing only)
+
+void InitJFLMemoBox(TJFLLogPane* M);
+void InitJFLFileProgress(TJFLProgressBar* P);
+void InitJFLAdditionalProgress(TJFLProgressBar* P);
+
+// The options state and the message box, bound once by the program that hosts the engine.
+// Without a bound options state the engine reads the start values (everything off, the
+// default description path); without a message box nothing is shown.
+void InitJFLOptions(const TJFLOptions* O);
+void InitJFLMessageBox(TJFLMessageBox* B);
+const TJFLOptions& JFLOptions();
+extern TJFLMessageBox* JFLMessageBox;
+
+// The description file path the options start with: "c:\temp\descriptor.txt" on Windows,
+// the same name in the temporary directory elsewhere.
+std::string DefaultDescriptorPath();
+
+}  // namespace JFLFile
