@@ -61,7 +61,9 @@ void UnInitJFL() {
     stream->Close();
 }
 
-std::int32_t GetNumberOfEntries() { return TotalFiles; }
+std::int32_t GetNumberOfEntries() {
+    return TotalFiles;
+}
 
 std::int32_t GetJFLIndexByName(const std::string& FileName) {
     const std::int32_t n = GetNumberOfEntries();

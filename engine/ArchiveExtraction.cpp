@@ -58,7 +58,8 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
         const TJFLFileEntry& entry = JFLFileEntries[i];
         const std::string name = ConvertJFLFileNameToString(entry.Name);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
-        const std::string outName = written.count(name) ? FreeName(name, tableNames, written) : name;
+        const std::string outName =
+            written.count(name) ? FreeName(name, tableNames, written) : name;
         const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
         if (r.Outcome == TEntryExtraction::kSkipped)
             skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));

@@ -64,10 +64,9 @@ std::u16string ToUtf16(std::string_view s) {
 
 int CompareTextLocale(std::string_view a, std::string_view b) {
     const std::u16string ua = ToUtf16(a), ub = ToUtf16(b);
-    const UCollationResult r =
-        ucol_strcoll(Collator(), reinterpret_cast<const UChar*>(ua.data()),
-                     static_cast<int32_t>(ua.size()), reinterpret_cast<const UChar*>(ub.data()),
-                     static_cast<int32_t>(ub.size()));
+    const UCollationResult r = ucol_strcoll(
+        Collator(), reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+        reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 

@@ -9,8 +9,8 @@ namespace JFLFile {
 
 struct TEntryExtraction {
     enum TOutcome { kWritten, kSkipped } Outcome = kWritten;
-    std::string Path;         // the file written
-    std::string SkipReason;   // why an unsafe name was refused
+    std::string Path;        // the file written
+    std::string SkipReason;  // why an unsafe name was refused
     std::int64_t Written = 0;
     bool EndedEarly = false;  // the member's data ran out before its end mark
 };

@@ -12,7 +12,7 @@ namespace {
 // Streams come and go once per member; reusing their buffers keeps a pack or unpack of
 // thousands of files from faulting in fresh pages for every one.
 class TBufferPool {
-public:
+  public:
     std::uint8_t* Acquire() {
         if (free_.empty()) return new std::uint8_t[TFileStream::kBufferSize];
         std::uint8_t* b = free_.back().release();
@@ -26,7 +26,7 @@ public:
             delete[] b;
     }
 
-private:
+  private:
     static constexpr std::size_t kKept = 4;
     std::vector<std::unique_ptr<std::uint8_t[]>> free_;
 };
@@ -40,7 +40,9 @@ constexpr std::size_t kTextBufferSize = 64 * 1024;
 
 }  // namespace
 
-[[noreturn]] void RaiseInOutError(int err) { throw EInOutError(platform::InOutErrorText(err), err); }
+[[noreturn]] void RaiseInOutError(int err) {
+    throw EInOutError(platform::InOutErrorText(err), err);
+}
 
 // ---- TFileStream ----
 
@@ -64,7 +66,8 @@ TFileStream::~TFileStream() {
 }
 
 std::int64_t TFileStream::Size() const {
-    if (mode_ == kWriting) return std::max(fileSize_, bufStart_ + static_cast<std::int64_t>(bufLen_));
+    if (mode_ == kWriting)
+        return std::max(fileSize_, bufStart_ + static_cast<std::int64_t>(bufLen_));
     return fileSize_;
 }
 
@@ -74,7 +77,8 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         if (pos_ < 0) break;  // nothing lies before the start of a file
-        if (mode_ == kReading && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+        if (mode_ == kReading && pos_ >= bufStart_ &&
+            pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
             const std::size_t at = static_cast<std::size_t>(pos_ - bufStart_);
             const std::size_t take = std::min(n - done, bufLen_ - at);
             std::memcpy(out + done, buf_ + at, take);

@@ -35,7 +35,7 @@ enum class TFileMode {
 
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
-public:
+  public:
     // Raises EFOpenError or EFCreateError with the path as given.
     TFileStream(const std::string& path, TFileMode mode);
     ~TFileStream();  // closes; a flush failure here is lost, so call Close() to learn of it
@@ -46,7 +46,8 @@ public:
     // failure raises EReadError.
     std::size_t Read(void* buf, std::size_t n);
     bool ReadByte(std::uint8_t& b) {
-        if (mode_ == kReading && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+        if (mode_ == kReading && pos_ >= bufStart_ &&
+            pos_ < bufStart_ + static_cast<std::int64_t>(bufLen_)) {
             b = buf_[pos_ - bufStart_];
             ++pos_;
             return true;
@@ -56,7 +57,8 @@ public:
 
     // Writes all n bytes or raises EWriteError ("Stream write error").
     void Write(const void* data, std::size_t n) {
-        if (mode_ == kWriting && pos_ == bufStart_ + static_cast<std::int64_t>(bufLen_) && bufLen_ + n <= kBufferSize) {
+        if (mode_ == kWriting && pos_ == bufStart_ + static_cast<std::int64_t>(bufLen_) &&
+            bufLen_ + n <= kBufferSize) {
             std::memcpy(buf_ + bufLen_, data, n);
             bufLen_ += n;
             pos_ += static_cast<std::int64_t>(n);
@@ -77,7 +79,7 @@ public:
 
     static constexpr std::size_t kBufferSize = 256 * 1024;
 
-private:
+  private:
     enum TBufferMode { kIdle, kReading, kWriting };
     void WriteSlow(const void* data, std::size_t n);
     void Flush();
@@ -96,7 +98,7 @@ private:
 // Failures raise EInOutError with the run-time error texts ("Invalid filename",
 // "Access denied", "Disk Full", ...).
 class TTextFile {
-public:
+  public:
     explicit TTextFile(const std::string& path);
     ~TTextFile();
     TTextFile(const TTextFile&) = delete;
@@ -105,7 +107,7 @@ public:
     void WriteLine(std::string_view line);
     void Close();  // flushes; the text is whole on disk only afterwards
 
-private:
+  private:
     void Put(std::string_view bytes);
     void Flush();
 
@@ -124,8 +126,9 @@ void CreateDir(const std::string& path);
 // Calls visit(name, isDirectory) for each entry of the directory, in the order the file
 // system delivers them, "." and ".." left out. A link counts as what it leads to. Returns
 // false when the directory cannot be listed.
-bool EnumerateDirectory(const std::string& path,
-                        const std::function<void(const std::string& name, bool isDirectory)>& visit);
+bool EnumerateDirectory(
+    const std::string& path,
+    const std::function<void(const std::string& name, bool isDirectory)>& visit);
 
 // ---- The platform layer (one implementation per operating system) ----
 namespace platform {

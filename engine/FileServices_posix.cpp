@@ -110,7 +110,9 @@ std::int64_t FileSize(TOsHandle h) {
     return st.st_size;
 }
 
-void CloseHandle(TOsHandle h) { ::close(static_cast<int>(h)); }
+void CloseHandle(TOsHandle h) {
+    ::close(static_cast<int>(h));
+}
 
 std::string InOutErrorText(int err) {
     switch (err) {

@@ -9,49 +9,49 @@ namespace JFLFile {
 
 // Base of everything the engine raises.
 class EJFLError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Byte streams on files.
 class EStreamError : public EJFLError {
-public:
+  public:
     using EJFLError::EJFLError;
 };
 class EFOpenError : public EStreamError {  // "Unable to open file "%s""
-public:
+  public:
     explicit EFOpenError(const std::string& path);
 };
 class EFCreateError : public EStreamError {  // "Unable to create file "%s""
-public:
+  public:
     explicit EFCreateError(const std::string& path);
 };
 class EWriteError : public EStreamError {  // "Stream write error"
-public:
+  public:
     EWriteError();
 };
 class EReadError : public EStreamError {  // "Stream read error"
-public:
+  public:
     EReadError();
 };
 
 // Text files and directories: the run-time I/O errors, by cause.
 class EInOutError : public EJFLError {
-public:
+  public:
     EInOutError(const std::string& message, int errorCode);
     int ErrorCode;  // the platform's error number
 };
 
 // A count that cannot size the table.
 class ERangeError : public EJFLError {  // "Range check error"
-public:
+  public:
     ERangeError();
 };
 
 // An archive whose content cannot be what it claims; the message names the archive and
 // what is wrong with it.
 class EJFLDamagedError : public EJFLError {
-public:
+  public:
     using EJFLError::EJFLError;
 };
 

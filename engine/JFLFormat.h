@@ -27,10 +27,10 @@ inline constexpr int kNameSize = 200;          // the name field of a record
 inline constexpr int kGapSize = 5;             // zero bytes between the table and the data
 inline constexpr int kMaxBlockLen = 127;       // the packer's block: one literal chunk at most
 inline constexpr int kBlockContentSize = 128;  // the block buffer handed to the compressor
-inline constexpr int kRunBias = 3;             // a run chunk of length L repeats its value L + 3 times
-inline constexpr int kMaxChunkOutput = 127 + kRunBias;  // 130: the most one chunk can yield
-inline constexpr std::uint8_t kRunFlag = 0x80;          // bit 7 of a control byte: run chunk
-inline constexpr std::uint8_t kLengthMask = 0x7F;       // bits 0 to 6: L
+inline constexpr int kRunBias = 3;  // a run chunk of length L repeats its value L + 3 times
+inline constexpr int kMaxChunkOutput = 127 + kRunBias;       // 130: the most one chunk can yield
+inline constexpr std::uint8_t kRunFlag = 0x80;               // bit 7 of a control byte: run chunk
+inline constexpr std::uint8_t kLengthMask = 0x7F;            // bits 0 to 6: L
 inline constexpr std::int64_t kMaxArchiveSize = 2147483647;  // Offset and Size are signed 32-bit
 
 // Position of the first member's data in an archive of `count` entries.
@@ -99,14 +99,16 @@ struct TJFRLESearch {
 
 // ---- Chunk encoding --------------------------------------------------------------------------
 struct TChunkHeader {
-    bool Run;         // run chunk: one value byte repeated Length + kRunBias times
-    int Length;       // L, 0 to 127
+    bool Run;    // run chunk: one value byte repeated Length + kRunBias times
+    int Length;  // L, 0 to 127
 };
 
 constexpr TChunkHeader DecodeControlByte(std::uint8_t c) {
     return {(c & kRunFlag) != 0, c & kLengthMask};
 }
-constexpr std::uint8_t LiteralControlByte(int length) { return static_cast<std::uint8_t>(length); }
+constexpr std::uint8_t LiteralControlByte(int length) {
+    return static_cast<std::uint8_t>(length);
+}
 constexpr std::uint8_t RunControlByte(int repeat) {
     return static_cast<std::uint8_t>(kRunFlag | (repeat - kRunBias));
 }

@@ -13,9 +13,15 @@
 namespace JFLFile {
 
 namespace detail {
-inline void AppendPart(std::string& s, std::string_view part) { s.append(part); }
-inline void AppendPart(std::string& s, const char* part) { s.append(part); }
-inline void AppendPart(std::string& s, const std::string& part) { s.append(part); }
+inline void AppendPart(std::string& s, std::string_view part) {
+    s.append(part);
+}
+inline void AppendPart(std::string& s, const char* part) {
+    s.append(part);
+}
+inline void AppendPart(std::string& s, const std::string& part) {
+    s.append(part);
+}
 template <class N, class = std::enable_if_t<std::is_integral_v<N>>>
 void AppendPart(std::string& s, N n) {
     char digits[24];

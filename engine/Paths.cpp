@@ -14,7 +14,9 @@ constexpr std::string_view kSeparators = "/";
 constexpr std::string_view kFileNameCuts = "/";
 #endif
 
-bool IsSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
+bool IsSeparator(char c) {
+    return kSeparators.find(c) != std::string_view::npos;
+}
 
 }  // namespace
 

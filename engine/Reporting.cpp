@@ -12,7 +12,7 @@ TJFLMessageBox* JFLMessageBox = nullptr;
 namespace {
 
 class TStartOptions final : public TJFLOptions {
-public:
+  public:
     bool RLECompression() const override { return false; }
     bool CompressOnlyBitmaps() const override { return false; }
     bool GenerateDescription() const override { return false; }
@@ -24,13 +24,25 @@ const TJFLOptions* BoundOptions = nullptr;
 
 }  // namespace
 
-void InitJFLMemoBox(TJFLLogPane* M) { Memo = M; }
-void InitJFLFileProgress(TJFLProgressBar* P) { Progress = P; }
-void InitJFLAdditionalProgress(TJFLProgressBar* P) { Progress2 = P; }
-void InitJFLOptions(const TJFLOptions* O) { BoundOptions = O; }
-void InitJFLMessageBox(TJFLMessageBox* B) { JFLMessageBox = B; }
+void InitJFLMemoBox(TJFLLogPane* M) {
+    Memo = M;
+}
+void InitJFLFileProgress(TJFLProgressBar* P) {
+    Progress = P;
+}
+void InitJFLAdditionalProgress(TJFLProgressBar* P) {
+    Progress2 = P;
+}
+void InitJFLOptions(const TJFLOptions* O) {
+    BoundOptions = O;
+}
+void InitJFLMessageBox(TJFLMessageBox* B) {
+    JFLMessageBox = B;
+}
 
-const TJFLOptions& JFLOptions() { return BoundOptions ? *BoundOptions : kStartOptions; }
+const TJFLOptions& JFLOptions() {
+    return BoundOptions ? *BoundOptions : kStartOptions;
+}
 
 std::string DefaultDescriptorPath() {
 #ifdef _WIN32

@@ -12,14 +12,14 @@ namespace JFLFile {
 
 // The log pane: the engine only ever appends whole lines.
 class TJFLLogPane {
-public:
+  public:
     virtual ~TJFLLogPane() = default;
     virtual void Append(std::string_view line) = 0;
 };
 
 // A progress bar: minimum, maximum and position, all signed 32-bit.
 class TJFLProgressBar {
-public:
+  public:
     virtual ~TJFLProgressBar() = default;
     virtual void SetMin(std::int32_t value) = 0;
     virtual void SetMax(std::int32_t value) = 0;
@@ -29,7 +29,7 @@ public:
 
 // The options state, read at the moment the engine needs each value; never written.
 class TJFLOptions {
-public:
+  public:
     virtual ~TJFLOptions() = default;
     virtual bool RLECompression() const = 0;
     virtual bool CompressOnlyBitmaps() const = 0;
@@ -39,7 +39,7 @@ public:
 
 // A modal message: shows one text and returns when the user has closed it.
 class TJFLMessageBox {
-public:
+  public:
     virtual ~TJFLMessageBox() = default;
     virtual void Show(std::string_view text) = 0;
 };

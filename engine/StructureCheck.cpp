@@ -10,7 +10,8 @@ TStringList CheckJFLStructure() {
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
         if (static_cast<std::int64_t>(e.Offset) > length)
-            report.push_back(Concat("!1 ", e.Offset, ">", e.Size, " ", ConvertJFLFileNameToString(e.Name)));
+            report.push_back(
+                Concat("!1 ", e.Offset, ">", e.Size, " ", ConvertJFLFileNameToString(e.Name)));
     }
     if (report.empty()) report.push_back("+0");
     return report;

@@ -30,13 +30,16 @@ TEST_F(ArchiveAccess, ReadsCountAndTable) {
 
 TEST_F(ArchiveAccess, LookupIsExactAndFirstMatchWins) {
     const std::string path = dir / "t.jfl";
-    WriteFile(path, ArchiveBytes({{0, 0, "a.bmp"}, {0, 0, ""}, {0, 0, "x"}, {0, 0, "x"}, {0, 0, "x "}}, {}));
+    WriteFile(path, ArchiveBytes(
+                        {{0, 0, "a.bmp"}, {0, 0, ""}, {0, 0, "x"}, {0, 0, "x"}, {0, 0, "x "}}, {}));
     InitJFLForReading(path);
     const struct {
         std::string name;
         std::int32_t index;
-    } cases[] = {{"a.bmp", 0}, {"A.BMP", -1}, {"", 1}, {"x", 2}, {"x ", 4}, {" x", -1}, {"missing", -1}};
-    for (const auto& c : cases) EXPECT_EQ(GetJFLIndexByName(c.name), c.index) << '"' << c.name << '"';
+    } cases[] = {{"a.bmp", 0}, {"A.BMP", -1}, {"", 1},        {"x", 2},
+                 {"x ", 4},    {" x", -1},    {"missing", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetJFLIndexByName(c.name), c.index) << '"' << c.name << '"';
 }
 
 TEST_F(ArchiveAccess, EmptyArchiveHasNoEntries) {
@@ -53,10 +56,7 @@ TEST(NameField, ConvertsUpToTheFirstNul) {
         std::string stored;  // the field's bytes, NUL-filled behind
         std::string expected;
     } cases[] = {
-        {"", ""},
-        {std::string("ab\0cd", 5), "ab"},
-        {"a.txt", "a.txt"},
-        {full, full},
+        {"", ""},           {std::string("ab\0cd", 5), "ab"}, {"a.txt", "a.txt"}, {full, full},
         {full + "x", full},  // cut to 200 when written
     };
     for (const auto& c : cases)
@@ -65,10 +65,13 @@ TEST(NameField, ConvertsUpToTheFirstNul) {
 
 TEST_F(ArchiveAccess, OpenFailuresNameThePath) {
     const std::string missing = dir / "missing.jfl";
-    EXPECT_EQ(ErrorOf([&] { InitJFLForReading(missing); }), "Unable to open file \"" + missing + "\"");
-    EXPECT_EQ(ErrorOf([&] { InitJFLForReading(dir.Str()); }), "Unable to open file \"" + dir.Str() + "\"");
+    EXPECT_EQ(ErrorOf([&] { InitJFLForReading(missing); }),
+              "Unable to open file \"" + missing + "\"");
+    EXPECT_EQ(ErrorOf([&] { InitJFLForReading(dir.Str()); }),
+              "Unable to open file \"" + dir.Str() + "\"");
     const std::string noDir = dir / "no/such.jfl";
-    EXPECT_EQ(ErrorOf([&] { InitJFLForWriting(noDir); }), "Unable to create file \"" + noDir + "\"");
+    EXPECT_EQ(ErrorOf([&] { InitJFLForWriting(noDir); }),
+              "Unable to create file \"" + noDir + "\"");
     EXPECT_EQ(JFLFileStream, nullptr);
 }
 
@@ -94,7 +97,8 @@ TEST_F(ArchiveAccess, CountBeyondTheFileFailsBeforeAllocating) {
         const std::string path = dir / "bad.jfl";
         WriteFile(path, c.bytes);
         const std::string error = ErrorOf([&] { InitJFLForReading(path); });
-        EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos) << c.defect << ": " << error;
+        EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos)
+            << c.defect << ": " << error;
         EXPECT_NE(error.find("does not fit"), std::string::npos) << c.defect;
         EXPECT_EQ(JFLFileStream, nullptr);
     }

@@ -14,7 +14,7 @@ using namespace JFLFile;
 namespace fs = std::filesystem;
 
 class DescriptionFile : public EngineTest {
-protected:
+  protected:
     void OpenNames(const std::vector<std::string>& names) {
         std::vector<Entry> entries;
         for (const std::string& n : names) entries.push_back({0, -1, n});
@@ -27,7 +27,8 @@ protected:
 std::vector<std::string> Split(const std::string& commaList) {
     std::vector<std::string> out;
     std::stringstream s(commaList);
-    for (std::string item; std::getline(s, item, ',');) out.push_back(item.substr(item.find_first_not_of(' ')));
+    for (std::string item; std::getline(s, item, ',');)
+        out.push_back(item.substr(item.find_first_not_of(' ')));
     return out;
 }
 
@@ -54,27 +55,29 @@ TEST_F(DescriptionFile, SuggestedNames) {
 
 TEST_F(DescriptionFile, ExactText) {
     const std::string path = dir / "d.jfl";
-    WriteFile(path, ArchiveBytes({{441, 3, "a.txt", 0, 0}, {-7, -1, "A.TXT", 5, -2147483647 - 1}}, {}));
+    WriteFile(path,
+              ArchiveBytes({{441, 3, "a.txt", 0, 0}, {-7, -1, "A.TXT", 5, -2147483647 - 1}}, {}));
     InitJFLForReading(path);
     const std::string out = dir / "descriptor.txt";
     WriteFile(out, Repeat('#', 5000));  // an older, longer file is replaced whole
     EXPECT_TRUE(CreateJFLDescriptionInText(out));
-    EXPECT_EQ(ReadText(out),
-              "# This line is a comment. This file is a header description file of the JFL file. #\r\n"
-              "# This file can be used for ordering of the filenames. #\r\n"
-              "# Do not edit manually, unless you know, what you are doing ! #\r\n"
-              "Original filename:a.txt\r\n"
-              "Suggested filename:a.txt\r\n"
-              "Offset:441\r\n"
-              "Size:3\r\n"
-              "Hlam0:0\r\n"
-              "Hlam1:0\r\n"
-              "Original filename:A.TXT\r\n"
-              "Suggested filename:0_A.TXT\r\n"
-              "Offset:-7\r\n"
-              "Size:-1\r\n"
-              "Hlam0:5\r\n"
-              "Hlam1:-2147483648\r\n");
+    EXPECT_EQ(
+        ReadText(out),
+        "# This line is a comment. This file is a header description file of the JFL file. #\r\n"
+        "# This file can be used for ordering of the filenames. #\r\n"
+        "# Do not edit manually, unless you know, what you are doing ! #\r\n"
+        "Original filename:a.txt\r\n"
+        "Suggested filename:a.txt\r\n"
+        "Offset:441\r\n"
+        "Size:3\r\n"
+        "Hlam0:0\r\n"
+        "Hlam1:0\r\n"
+        "Original filename:A.TXT\r\n"
+        "Suggested filename:0_A.TXT\r\n"
+        "Offset:-7\r\n"
+        "Size:-1\r\n"
+        "Hlam0:5\r\n"
+        "Hlam1:-2147483648\r\n");
     EXPECT_TRUE(log.Lines.empty());
 }
 
@@ -85,7 +88,8 @@ TEST_F(DescriptionFile, NamesAreWrittenAsStoredBytes) {
     CreateJFLDescriptionInText(out);
     const std::string text = ReadText(out);
     EXPECT_NE(text.find("Original filename:" + latin1 + "\r\n"), std::string::npos);
-    EXPECT_NE(text.find("Suggested filename:0_CAF\xC9.BMP\r\n"), std::string::npos) << "case-blind beyond ASCII";
+    EXPECT_NE(text.find("Suggested filename:0_CAF\xC9.BMP\r\n"), std::string::npos)
+        << "case-blind beyond ASCII";
 }
 
 TEST_F(DescriptionFile, EmptyArchiveGivesTheCommentLinesOnly) {

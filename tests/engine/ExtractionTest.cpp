@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 class Extraction : public EngineTest {
-protected:
+  protected:
     // Writes the archive under `name` in the scratch directory and opens it for reading.
     std::string Open(const Bytes& archive, const std::string& name = "t.jfl") {
         const std::string path = dir / name;
@@ -27,10 +27,10 @@ protected:
 
 // The two-member archive of the format's worked example: a.txt holds abc, b.bin 200 bytes.
 Bytes WorkedExample(const Bytes& b) {
-    return ArchiveBytes({{441, 3, "a.txt"}, {445, 201, "b.bin"}},
-                        Concat({Bytes{3}, ToBytes("abc"), Bytes{0x7F},
-                                Bytes(b.begin(), b.begin() + 127), Bytes{0x49},
-                                Bytes(b.begin() + 127, b.end())}));
+    return ArchiveBytes(
+        {{441, 3, "a.txt"}, {445, 201, "b.bin"}},
+        Concat({Bytes{3}, ToBytes("abc"), Bytes{0x7F}, Bytes(b.begin(), b.begin() + 127),
+                Bytes{0x49}, Bytes(b.begin() + 127, b.end())}));
 }
 
 TEST_F(Extraction, WorkedExampleUnpacksWithEveryLogLine) {
@@ -45,18 +45,11 @@ TEST_F(Extraction, WorkedExampleUnpacksWithEveryLogLine) {
     const std::string out = JoinPath(dir.Str(), "fron1");
     EXPECT_EQ(ReadText(JoinPath(out, "a.txt")), "abc");
     EXPECT_EQ(ReadFile(JoinPath(out, "b.bin")), b);
-    EXPECT_EQ(log.Lines, (Lines{" Files info : (2) :",
-                                "0:a.txt,3,441",
-                                " >>>> " + JoinPath(out, "a.txt") + " <<<",
-                                "Offset:441, size:3",
-                                "Begin position:441",
-                                "End position:445",
-                                "Final file size:3",
-                                "1:b.bin,201,445",
-                                " >>>> " + JoinPath(out, "b.bin") + " <<<",
-                                "Offset:445, size:201",
-                                "Begin position:445",
-                                "End position:647",
+    EXPECT_EQ(log.Lines, (Lines{" Files info : (2) :", "0:a.txt,3,441",
+                                " >>>> " + JoinPath(out, "a.txt") + " <<<", "Offset:441, size:3",
+                                "Begin position:441", "End position:445", "Final file size:3",
+                                "1:b.bin,201,445", " >>>> " + JoinPath(out, "b.bin") + " <<<",
+                                "Offset:445, size:201", "Begin position:445", "End position:647",
                                 "Final file size:200"}));
     EXPECT_EQ(overall.Min, 0);
     EXPECT_EQ(overall.Max, 2);
@@ -75,14 +68,16 @@ TEST_F(Extraction, DecodesEveryChunkKind) {
         {"shortest run", Bytes{0x80, 0x41}, ToBytes("AAA")},
         {"longest run", Bytes{0xFF, 0x5A}, Repeat(0x5A, 130)},
         {"longest literal", Concat({Bytes{0x7F}, text}), text},
-        {"run between literals", Concat({Bytes{0x01, 'x', 0x82, 'y', 0x01, 'z'}}), ToBytes("xyyyyyz")},
+        {"run between literals", Concat({Bytes{0x01, 'x', 0x82, 'y', 0x01, 'z'}}),
+         ToBytes("xyyyyyz")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Open(ArchiveOfStreams({{"m", c.stream}}));
         EXPECT_EQ(ExtractJFLContentOfFile("m", dir.Str()), dir / "m");
         EXPECT_EQ(ReadFile(dir / "m"), c.content);
-        EXPECT_EQ(JFLFileStream->Position(), DataStart(1) + static_cast<std::int64_t>(c.stream.size()))
+        EXPECT_EQ(JFLFileStream->Position(),
+                  DataStart(1) + static_cast<std::int64_t>(c.stream.size()))
             << "decoding ends right after the member's last chunk";
         UnInitJFL();
     }
@@ -94,8 +89,10 @@ TEST_F(Extraction, EmptyMembersWriteEmptyFiles) {
         Open(ArchiveBytes({{230, size, "e"}}, ToBytes("zz")));
         ExtractJFLContentOfFile("e", dir.Str());
         EXPECT_EQ(ReadFile(dir / "e").size(), 0u) << "Size " << size;
-        EXPECT_EQ(log.Lines, (Lines{" >>>> " + (dir / "e") + " <<<", "Offset:230, size:" + std::to_string(size),
-                                    "Begin position:230", "End position:230", "Final file size:0"}));
+        EXPECT_EQ(
+            log.Lines,
+            (Lines{" >>>> " + (dir / "e") + " <<<", "Offset:230, size:" + std::to_string(size),
+                   "Begin position:230", "End position:230", "Final file size:0"}));
         UnInitJFL();
     }
 }
@@ -114,7 +111,8 @@ TEST_F(Extraction, MembersOutOfOrderAndSharingData) {
 }
 
 TEST_F(Extraction, SingleExtractionByName) {
-    Open(ArchiveOfStreams({{"x", Concat({Bytes{1}, ToBytes("1")})}, {"x", Concat({Bytes{1}, ToBytes("2")})}}));
+    Open(ArchiveOfStreams(
+        {{"x", Concat({Bytes{1}, ToBytes("1")})}, {"x", Concat({Bytes{1}, ToBytes("2")})}}));
     EXPECT_EQ(ExtractJFLContentOfFile("missing", dir.Str()), "");
     EXPECT_TRUE(log.Lines.empty()) << "a name not in the table is neither written nor logged";
     EXPECT_FALSE(fs::exists(dir / "missing"));
@@ -146,23 +144,30 @@ TEST_F(Extraction, DataEndingEarlyStopsThatMemberAndFailsTheUnpack) {
     // "before" points before the start of the file.
     const std::int32_t at = static_cast<std::int32_t>(DataStart(4));
     const std::string path = dir / "cut.jfl";
-    WriteFile(path, ArchiveBytes({{at, 1, "good"}, {100000, 5, "far"}, {-100, 300, "before"}, {at + 2, 3, "cut"}},
-                                 Concat({Bytes{0x80, 'g'}, Bytes{0x03}, ToBytes("ab")})));
+    WriteFile(path,
+              ArchiveBytes(
+                  {{at, 1, "good"}, {100000, 5, "far"}, {-100, 300, "before"}, {at + 2, 3, "cut"}},
+                  Concat({Bytes{0x80, 'g'}, Bytes{0x03}, ToBytes("ab")})));
     const std::string error = ErrorOf([&] { RunUnpackCommand(path, dir.Str()); });
     EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos) << error;
     EXPECT_NE(error.find("3 members ends early (far, before, cut)"), std::string::npos) << error;
     EXPECT_EQ(ReadText(dir / "cut/good"), "ggg") << "the sound entry is still written";
     EXPECT_EQ(ReadText(dir / "cut/cut"), "ab") << "only bytes that were read are written";
     EXPECT_EQ(ReadFile(dir / "cut/far").size(), 0u);
-    EXPECT_NE(std::find(log.Lines.begin(), log.Lines.end(), "Data ended early at position:" + std::to_string(at + 5)),
+    EXPECT_NE(std::find(log.Lines.begin(), log.Lines.end(),
+                        "Data ended early at position:" + std::to_string(at + 5)),
               log.Lines.end());
     EXPECT_EQ(JFLFileStream, nullptr);
 }
 
 TEST_F(Extraction, UnsafeNamesAreSkippedAndReported) {
     const std::vector<std::pair<std::string, std::string>> unsafe = {
-        {"", "empty name"},          {".", "the name \".\""},     {"..", "the name \"..\""},
-        {"/abs", "absolute path"},   {"../up", "\"..\" component"}, {"a/../../up2", "\"..\" component"},
+        {"", "empty name"},
+        {".", "the name \".\""},
+        {"..", "the name \"..\""},
+        {"/abs", "absolute path"},
+        {"../up", "\"..\" component"},
+        {"a/../../up2", "\"..\" component"},
         {"C:x", "drive prefix"},
     };
     std::vector<std::pair<std::string, Bytes>> members = {{"ok", Bytes{0x80, 'k'}}};
@@ -177,8 +182,9 @@ TEST_F(Extraction, UnsafeNamesAreSkippedAndReported) {
     EXPECT_FALSE(fs::exists(dir / "up"));
     EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "up2"));
     for (const auto& [name, reason] : unsafe)
-        EXPECT_NE(std::find(log.Lines.begin(), log.Lines.end(), "Skipped:" + name + " (" + reason + ")"),
-                  log.Lines.end())
+        EXPECT_NE(
+            std::find(log.Lines.begin(), log.Lines.end(), "Skipped:" + name + " (" + reason + ")"),
+            log.Lines.end())
             << name;
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir.Path())) ++files;
@@ -201,9 +207,12 @@ TEST_F(Extraction, OutputDirectoryFailures) {
 
 TEST_F(Extraction, UnwritableEntryStopsTheUnpackAfterItsIndexLine) {
     const std::string path = dir / "t.jfl";
-    WriteFile(path, ArchiveOfStreams({{"a", Bytes{0x80, 'a'}}, {"sub/b", Bytes{0x80, 'b'}}, {"c", Bytes{0x80, 'c'}}}));
+    WriteFile(path,
+              ArchiveOfStreams(
+                  {{"a", Bytes{0x80, 'a'}}, {"sub/b", Bytes{0x80, 'b'}}, {"c", Bytes{0x80, 'c'}}}));
     const std::string target = JoinPath(JoinPath(dir.Str(), "t"), "sub/b");
-    EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(path, dir.Str()); }), "Unable to create file \"" + target + "\"");
+    EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(path, dir.Str()); }),
+              "Unable to create file \"" + target + "\"");
     EXPECT_EQ(log.Lines.back(), "1:sub/b,1," + std::to_string(DataStart(3) + 2));
     EXPECT_EQ(overall.Pos, 1) << "the bar stays at the entries finished";
     EXPECT_EQ(JFLFileStream, nullptr);
@@ -213,10 +222,8 @@ TEST(ArchivePaths, OutputDirectoryIsNamedAfterTheArchive) {
     const struct {
         std::string archive, base;
     } cases[] = {
-        {"fron1.jfl", "fron1"},
-        {JoinPath(JoinPath("some.dir", "x"), "fron1.jfl"), "fron1"},
-        {"a.b.jfl", "a"},
-        {"noext", "noext"},
+        {"fron1.jfl", "fron1"}, {JoinPath(JoinPath("some.dir", "x"), "fron1.jfl"), "fron1"},
+        {"a.b.jfl", "a"},       {"noext", "noext"},
         {".jfl", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ArchiveBaseName(c.archive), c.base) << c.archive;

@@ -27,7 +27,8 @@ TEST(FileStream, BufferedAccessMatchesAPlainModel) {
         const std::int64_t span = 3 * static_cast<std::int64_t>(TFileStream::kBufferSize);
         for (int step = 0; step < 400; ++step) {
             const std::int64_t at = std::uniform_int_distribution<std::int64_t>(0, span)(rng);
-            const std::size_t len = std::uniform_int_distribution<std::size_t>(0, step % 10 == 0 ? 600000 : 300)(rng);
+            const std::size_t len =
+                std::uniform_int_distribution<std::size_t>(0, step % 10 == 0 ? 600000 : 300)(rng);
             s.Seek(at);
             if (rng() % 2) {
                 Bytes data(len);
@@ -43,7 +44,8 @@ TEST(FileStream, BufferedAccessMatchesAPlainModel) {
                                                ? 0
                                                : std::min<std::size_t>(len, model.size() - at);
                 ASSERT_EQ(n, expect) << "step " << step;
-                ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, model.begin() + at)) << "step " << step;
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + n, model.begin() + at))
+                    << "step " << step;
                 ASSERT_EQ(s.Position(), at + static_cast<std::int64_t>(n));
             }
             ASSERT_EQ(s.Size(), static_cast<std::int64_t>(model.size())) << "step " << step;
@@ -111,11 +113,20 @@ TEST(RunTimeErrors, TextsByCause) {
         int err;
         const char* text;
     } cases[] = {
-        {ENOENT, "Invalid filename"}, {ENOTDIR, "Invalid filename"}, {EACCES, "Access denied"},
-        {EPERM, "Access denied"},     {EEXIST, "Access denied"},     {EISDIR, "Access denied"},
-        {EROFS, "Access denied"},     {ENOSPC, "Disk Full"},         {EDQUOT, "Disk Full"},
-        {EFBIG, "Disk Full"},         {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
-        {EIO, "Unknown Run-Time error : 005"}, {ENAMETOOLONG, "Unknown Run-Time error : 036"},
+        {ENOENT, "Invalid filename"},
+        {ENOTDIR, "Invalid filename"},
+        {EACCES, "Access denied"},
+        {EPERM, "Access denied"},
+        {EEXIST, "Access denied"},
+        {EISDIR, "Access denied"},
+        {EROFS, "Access denied"},
+        {ENOSPC, "Disk Full"},
+        {EDQUOT, "Disk Full"},
+        {EFBIG, "Disk Full"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {EIO, "Unknown Run-Time error : 005"},
+        {ENAMETOOLONG, "Unknown Run-Time error : 036"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::InOutErrorText(c.err), c.text) << c.err;
 }

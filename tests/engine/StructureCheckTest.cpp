@@ -11,7 +11,7 @@ using namespace JFLFile;
 using Lines = std::vector<std::string>;
 
 class StructureCheck : public EngineTest {
-protected:
+  protected:
     // An archive of exactly `length` bytes with the given table.
     Lines Check(const std::vector<Entry>& entries, std::size_t length) {
         Bytes bytes = ArchiveBytes(entries, {});
@@ -29,10 +29,16 @@ TEST_F(StructureCheck, ReportsOffsetsPastTheEnd) {
         Lines report;
     } cases[] = {
         {"no entries", {}, {"+0"}},
-        {"worked lines", {{5000, 120, "intro.bmp"}, {4000, 16, "logo.bmp"}}, {"!1 5000>120 intro.bmp"}},
+        {"worked lines",
+         {{5000, 120, "intro.bmp"}, {4000, 16, "logo.bmp"}},
+         {"!1 5000>120 intro.bmp"}},
         {"one byte past the end", {{4001, -1, "a b"}}, {"!1 4001>-1 a b"}},
-        {"offsets of 2^31 and more read as negative", {{-2147483647 - 1, 5, "x"}, {-1, 5, "y"}}, {"+0"}},
-        {"several, in table order", {{9000, 1, "b"}, {10, 1, "ok"}, {8000, 2, "a"}}, {"!1 9000>1 b", "!1 8000>2 a"}},
+        {"offsets of 2^31 and more read as negative",
+         {{-2147483647 - 1, 5, "x"}, {-1, 5, "y"}},
+         {"+0"}},
+        {"several, in table order",
+         {{9000, 1, "b"}, {10, 1, "ok"}, {8000, 2, "a"}},
+         {"!1 9000>1 b", "!1 8000>2 a"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Check(c.entries, 4000), c.report) << c.what;
     EXPECT_TRUE(log.Lines.empty());

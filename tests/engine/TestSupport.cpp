@@ -9,7 +9,9 @@ namespace kelvorn_test {
 
 namespace fs = std::filesystem;
 
-Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes ToBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -17,7 +19,9 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes Repeat(std::uint8_t value, std::size_t n) { return Bytes(n, value); }
+Bytes Repeat(std::uint8_t value, std::size_t n) {
+    return Bytes(n, value);
+}
 
 Bytes Distinct(std::size_t n, std::uint32_t seed) {
     Bytes out;
@@ -59,7 +63,8 @@ Bytes ArchiveOfStreams(const std::vector<std::pair<std::string, Bytes>>& members
     Bytes data;
     std::int64_t at = JFLFile::DataStart(static_cast<std::int64_t>(members.size()));
     for (const auto& [name, stream] : members) {
-        entries.push_back({static_cast<std::int32_t>(at), static_cast<std::int32_t>(stream.size()) - 1, name});
+        entries.push_back(
+            {static_cast<std::int32_t>(at), static_cast<std::int32_t>(stream.size()) - 1, name});
         data.insert(data.end(), stream.begin(), stream.end());
         at += static_cast<std::int64_t>(stream.size());
     }
@@ -83,8 +88,8 @@ ScratchDir::ScratchDir() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
     for (char& c : name)
         if (c == '/') c = '_';
-    path_ = fs::temp_directory_path() /
-            ("kelvorn-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(serial++) + "-" + name);
+    path_ = fs::temp_directory_path() / ("kelvorn-test-" + std::to_string(std::random_device{}()) +
+                                         "-" + std::to_string(serial++) + "-" + name);
     fs::remove_all(path_);
     fs::create_directories(path_);
 }
@@ -97,7 +102,8 @@ ScratchDir::~ScratchDir() {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -40,14 +40,14 @@ Bytes LiteralChunks(const Bytes& content);
 
 // A fresh directory under the test temporary directory, removed at the end of the test.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     const std::filesystem::path& Path() const { return path_; }
     std::string operator/(std::string_view name) const { return (path_ / name).string(); }
     std::string Str() const { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -56,16 +56,25 @@ Bytes ReadFile(const std::string& path);
 std::string ReadText(const std::string& path);
 
 class RecordingLog : public JFLFile::TJFLLogPane {
-public:
+  public:
     void Append(std::string_view line) override { Lines.emplace_back(line); }
     std::vector<std::string> Lines;
 };
 
 class RecordingBar : public JFLFile::TJFLProgressBar {
-public:
-    void SetMin(std::int32_t v) override { Min = v; ++Changes; }
-    void SetMax(std::int32_t v) override { Max = v; ++Changes; }
-    void SetPosition(std::int32_t v) override { Pos = v; Positions.push_back(v); }
+  public:
+    void SetMin(std::int32_t v) override {
+        Min = v;
+        ++Changes;
+    }
+    void SetMax(std::int32_t v) override {
+        Max = v;
+        ++Changes;
+    }
+    void SetPosition(std::int32_t v) override {
+        Pos = v;
+        Positions.push_back(v);
+    }
     std::int32_t Position() const override { return Pos; }
     std::int32_t Min = 0, Max = 100, Pos = 0;
     int Changes = 0;
@@ -73,7 +82,7 @@ public:
 };
 
 class FakeOptions : public JFLFile::TJFLOptions {
-public:
+  public:
     bool RLECompression() const override { return Rle; }
     bool CompressOnlyBitmaps() const override { return BitmapsOnly; }
     bool GenerateDescription() const override { return Describe; }
@@ -83,14 +92,14 @@ public:
 };
 
 class RecordingMessages : public JFLFile::TJFLMessageBox {
-public:
+  public:
     void Show(std::string_view text) override { Texts.emplace_back(text); }
     std::vector<std::string> Texts;
 };
 
 // Binds recording sinks and start options for a test, closes any archive and unbinds after.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     RecordingLog log;

@@ -1,0 +1,21 @@
+// The deep check: everything about the open archive that can be proved from its bytes,
+// decoding every member without writing anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace JFLFile {
+
+struct TJFLFinding {
+    bool Damage;         // false: worth knowing, but the archive still unpacks whole
+    std::int32_t Entry;  // the entry concerned, or -1 for the archive as a whole
+    std::string Text;    // one line, naming the entry and what is wrong
+};
+
+// Every finding, in table order (archive-wide findings first, overlaps last). Changes nothing
+// but the archive stream's position.
+std::vector<TJFLFinding> DeepCheckJFL();
+
+}  // namespace JFLFile
