@@ -1,0 +1,83 @@
+// Listing a directory's files (or subdirectories) that match a wildcard search.
+#include "DirectoryListing.h"
+
+#include "JFLFile.h"
+#include "Paths.h"
+
+namespace JFLFile {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kSearchCuts = "\\/:";
+#else
+constexpr std::string_view kSearchCuts = "/";
+#endif
+
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Plain wildcard match: "*" any run of characters (none included), "?" exactly one.
+bool Glob(std::string_view name, std::string_view mask) {
+    std::size_t n = 0, m = 0;
+    std::size_t starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view name, std::string_view mask) {
+    if (mask.empty()) return false;
+    if (Glob(name, mask)) return true;
+    // A mask that ends in ".*" also takes the names without that extension: "*.*" takes every
+    // name, "readme.*" takes "readme".
+    if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*")
+        return Glob(name, mask.substr(0, mask.size() - 2));
+    return false;
+}
+
+TDirSearch SplitDirSearch(std::string_view search) {
+    const std::size_t cut = search.find_last_of(kSearchCuts);
+    if (cut == std::string_view::npos) return {".", std::string(search)};
+    std::string dir(search.substr(0, cut + 1));
+#ifdef _WIN32
+    if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':')
+        dir.pop_back();
+#else
+    if (dir.size() > 1) dir.pop_back();  // "/" itself keeps its slash
+#endif
+    return {std::move(dir), std::string(search.substr(cut + 1))};
+}
+
+TStringList GetDirContent(const std::string& DirPath, const std::string& Pattern, bool Dirs,
+                          bool AbsoluteMode) {
+    const TDirSearch search = SplitDirSearch(DirPath + Pattern);
+    TStringList items;
+    if (search.Mask.empty()) return items;
+    const bool listed =
+        EnumerateDirectory(search.Dir, [&](const std::string& name, bool isDirectory) {
+            if (isDirectory == Dirs && MatchesWildcard(name, search.Mask)) items.push_back(name);
+        });
+    if (!listed) return {};
+    if (AbsoluteMode)
+        for (std::string& item : items) item = JoinPath(DirPath, item);
+    return items;
+}
+
+}  // namespace JFLFile

@@ -1,0 +1,147 @@
+// Packing every file of a directory into the archive InitJFLForWriting created: the count and
+// the table's room first, then each member's chunk stream, and the finished table at the end.
+// The table is written only once every member is in, so an archive whose packing failed
+// keeps an all-zero table and cannot pass for a whole one.
+#include "DirectoryPacking.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "JFLFile.h"
+#include "LogLine.h"
+#include "Paths.h"
+
+namespace JFLFile {
+
+namespace {
+
+// The per-file bar moves after this many bytes of a member, and once more at its end.
+constexpr std::int64_t kFileBarStep = 64 * 1024;
+
+// Members whose names end in one of these are stored plainly while only bitmaps are to be
+// compressed. The test is exact: case matters.
+bool IsPlainUnderBitmapsOnly(std::string_view name) {
+    if (name.size() < 4) return false;
+    const std::string_view tail = name.substr(name.size() - 4);
+    return tail == ".txt" || tail == ".ifc";
+}
+
+// A byte count as a progress value: its low 32 bits.
+std::int32_t BarValue(std::int64_t n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+}
+
+[[noreturn]] void RaiseTooLarge(std::int64_t limit, std::string_view what) {
+    throw EJFLError(Concat("Archive \"", JFLFileName, "\" would grow past ", limit,
+                           " bytes, the most a JFL archive can hold (its positions are signed "
+                           "32-bit), at ",
+                           what));
+}
+
+void WriteZeros(TFileStream& archive, std::int64_t n) {
+    static constexpr std::uint8_t kZeros[4096]{};
+    while (n > 0) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::int64_t>(n, sizeof kZeros));
+        archive.Write(kZeros, take);
+        n -= static_cast<std::int64_t>(take);
+    }
+}
+
+// Streams one member into the archive as chunks, one block at a time. Whether a block is compressed
+// is decided for each block from the options as they are at that moment.
+void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
+                TFileStream& archive, std::int64_t sizeLimit) {
+    const bool plainUnderBitmapsOnly = IsPlainUnderBitmapsOnly(name);
+    TJFLBlockContent block;
+    std::int64_t done = 0;
+    std::int64_t barShownAt = 0;
+    std::int64_t nextBarStep = Progress2 ? kFileBarStep : std::numeric_limits<std::int64_t>::max();
+    while (done < size) {
+        std::uint8_t length =
+            static_cast<std::uint8_t>(std::min<std::int64_t>(kMaxBlockLen, size - done));
+        const std::size_t got = member.Read(block.Bytes, length);
+        if (got != length)
+            throw EJFLError(Concat("File \"", member.Path(), "\" ended after ", done + got,
+                                   " of its ", size, " bytes while it was being packed"));
+        done += length;
+
+        const TJFLOptions& options = JFLOptions();
+        if (options.RLECompression() && !(plainUnderBitmapsOnly && options.CompressOnlyBitmaps())) {
+            JFLCompress(block, length);  // a complete chunk sequence of its own
+            if (archive.Position() + length > sizeLimit)
+                RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+        } else {
+            if (archive.Position() + 1 + length > sizeLimit)
+                RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+            archive.WriteByte(LiteralControlByte(length));
+        }
+        archive.Write(block.Bytes, length);
+
+        if (done >= nextBarStep) {
+            Progress2->SetPosition(BarValue(done));
+            barShownAt = done;
+            nextBarStep = done + kFileBarStep;
+        }
+    }
+    if (Progress2 && barShownAt != done) Progress2->SetPosition(BarValue(done));
+}
+
+}  // namespace
+
+void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
+    if (!JFLFileStream) throw EJFLError("No archive is open for writing");
+    TFileStream& archive = *JFLFileStream;
+
+    const TStringList FileNames =
+        GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, true);
+    const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
+    if (DataStart(count) > SizeLimit)
+        RaiseTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
+    const std::int32_t N = static_cast<std::int32_t>(count);
+
+    JFLFileEntries.assign(FileNames.size(), TJFLFileEntry{});
+    archive.Seek(0);
+    archive.Write(&N, sizeof N);
+    WriteZeros(archive, DataStart(count) - kCountSize);
+    Log("Position:", archive.Size(), ",Filenames count:", N);
+    if (Progress) {
+        Progress->SetMin(0);
+        Progress->SetMax(N - 1);
+    }
+
+    for (std::int32_t T = 0; T < N; ++T) {
+        const std::string& path = FileNames[static_cast<std::size_t>(T)];
+        Log(" <<<< ", path, " >>>>");
+        if (Progress) Progress->SetPosition(T);
+        TFileStream member(path, TFileMode::OpenRead);
+        const std::int64_t size = member.Size();
+        Log(" Original Length:", size);
+
+        TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];
+        entry.Name = MakeJFLFileName(ExtractFileName(path));
+        entry.Offset = static_cast<std::int32_t>(archive.Position());
+        if (Progress2) {
+            Progress2->SetMin(0);
+            Progress2->SetMax(BarValue(size));
+            Progress2->SetPosition(0);
+        }
+        const std::string name = ConvertJFLFileNameToString(entry.Name);
+        PackMember(member, size, name, archive, SizeLimit);
+        entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
+
+        Log("Name:", name);
+        Log("Offset:", entry.Offset);
+        Log("Size:", entry.Size);
+        member.Close();
+    }
+
+    archive.Seek(kCountSize);
+    archive.Write(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
+}
+
+void CreateFullJFLFromDirectory(const std::string& DirPath) {
+    PackDirectoryIntoJFL(DirPath, kMaxArchiveSize);
+}
+
+}  // namespace JFLFile

@@ -1,0 +1,47 @@
+// The two halves of JFLCompress (JFLFile.h): the scan of a block into a segment table of runs
+// and non-runs, and the rebuild of the block as a chunk sequence from that table.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "JFLFormat.h"
+
+namespace JFLFile {
+
+inline constexpr int kSegmentRecords = kBlockContentSize;
+
+// The segment table of one call: records numbered 1 to 128 and the number in use. The records
+// are not cleared as a whole: the scan sets each record up as it enters it, so a block costs
+// only the records it uses. Records past Count hold nothing meaningful.
+class TJFLSegmentTable {
+  public:
+    TJFLSegmentTable() {}  // records are set up by the scan, one at a time
+
+    std::uint8_t Count = 0;
+
+    TJFLSegmentContent& operator[](int i) { return records_[i - 1]; }
+    const TJFLSegmentContent& operator[](int i) const { return records_[i - 1]; }
+
+    // Makes record Count + 1 a fresh, all-zero record and returns it.
+    TJFLSegmentContent& Enter() { return *::new (&records_[Count++]) TJFLSegmentContent{}; }
+
+  private:
+    union {
+        TJFLSegmentContent records_[kSegmentRecords];
+    };
+};
+
+// Scans positions 1 to OLen - 1 of Block: a position whose byte equals the next one is a run
+// position, any other a non-run position, and each maximal stretch of one kind becomes a
+// record (SegmentType kSegmentRun or kSegmentNonRun, SegmentLen its positions, Segment[1] the
+// byte of its last position). A run record of length n stands for n + 1 equal bytes.
+void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegmentTable& Table);
+
+// Writes the OLen bytes of Block, as described by Table, to `out` as chunks: every stretch of
+// 3 or more equal bytes as a run chunk, everything between as one literal chunk. Returns the
+// number of bytes written, never more than OLen + 1. `out` needs room for OLen + 1 bytes.
+int EncodeJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen,
+                      const TJFLSegmentTable& Table, std::uint8_t* out);
+
+}  // namespace JFLFile
