@@ -428,8 +428,10 @@ TEST_F(Packing, AMemberHeldElsewhereStopsThePack) {
     TFileStream reopened(archive, TFileMode::Create);
 }
 
+#ifndef _WIN32
 // A member cut short while it is packed stops the pack rather than storing fewer bytes than
-// its length said. (The stream has buffered the member's start by the first block's message.)
+// its length said. Only off Windows can anyone change a file we hold exclusively. (The stream
+// has buffered the member's start by the time the first block's message shows.)
 TEST_F(Packing, AMemberThatShrinksStopsThePack) {
     class Truncating : public TJFLMessageBox {
       public:
@@ -450,7 +452,6 @@ TEST_F(Packing, AMemberThatShrinksStopsThePack) {
     EXPECT_TRUE(TableIsZero(Archive()));
 }
 
-#ifndef _WIN32
 // A file size limit makes every write past it fail, as a full disk would.
 class FileSizeLimit {
   public:
