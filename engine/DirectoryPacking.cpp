@@ -90,11 +90,13 @@ void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
 }  // namespace
 
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
+    PackJFLFiles(GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, true), SizeLimit);
+}
+
+void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
     if (!JFLFileStream) throw EJFLError("No archive is open for writing");
     TFileStream& archive = *JFLFileStream;
 
-    const TStringList FileNames =
-        GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, true);
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
     if (DataStart(count) > SizeLimit)
         RaiseTooLarge(SizeLimit, Concat("its table of ", count, " entries"));

@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "JFLFile.h"
+
 namespace JFLFile {
 
 // CreateFullJFLFromDirectory (JFLFile.h) with SizeLimit in place of kMaxArchiveSize: the
 // packing stops with an EJFLError naming the limit before the archive would grow past it.
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit);
+
+// Packs the files at FileNames (full paths), in that order, into the archive InitJFLForWriting
+// created: the same archive, log and bars as packing a directory whose listing gave that order.
+void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit = kMaxArchiveSize);
 
 }  // namespace JFLFile
