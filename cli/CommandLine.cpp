@@ -1,0 +1,113 @@
+#include "CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kelvorn_cli {
+
+const char* const kUsage =
+    "Usage:\n"
+    "  kelvorn-cli pack DIR ARCHIVE [--rle] [--rle-bitmaps-only] [--verbose]\n"
+    "  kelvorn-cli unpack ARCHIVE DIR [--describe FILE] [--verbose]\n"
+    "  kelvorn-cli list ARCHIVE\n"
+    "  kelvorn-cli check ARCHIVE\n"
+    "  kelvorn-cli extract ARCHIVE NAME DIR [--verbose]\n"
+    "  kelvorn-cli describe ARCHIVE FILE\n"
+    "  kelvorn-cli --help | --version\n";
+
+namespace {
+
+const char* const kHelpBody =
+    "\n"
+    "Packs a directory into a .jfl archive of Zembrola and unpacks one.\n"
+    "\n"
+    "Commands:\n"
+    "  pack      write every file of DIR (subdirectories left out) into a new ARCHIVE\n"
+    "  unpack    write every member of ARCHIVE into DIR/<archive name before its first \".\">\n"
+    "  list      print each entry's index, name, Offset, Size and unpacked length\n"
+    "  check     print the entries whose data starts past the end of the file (\"+0\": none)\n"
+    "  extract   write the member named NAME (exact bytes, case matters) into DIR\n"
+    "  describe  write the description file of ARCHIVE's table to FILE\n"
+    "\n"
+    "Options:\n"
+    "  --rle               pass every block through the RLE compressor\n"
+    "  --rle-bitmaps-only  the same, but store members ending in \".txt\" or \".ifc\" plain;\n"
+    "                      implies --rle\n"
+    "  --describe FILE     write the description file to FILE before unpacking\n"
+    "  --verbose           print every log line to standard output (and the compressor's\n"
+    "                      \"Block length=\" lines to standard error)\n"
+    "  -h, --help          show this help\n"
+    "  --version           show the version\n"
+    "\n"
+    "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
+    "terminal, and end with a one-line summary there. A NAME that begins with \"-\" follows "
+    "\"--\".\n"
+    "\n"
+    "Exit status: 0 success; 1 failure, or findings of check and list; 2 usage error.\n";
+
+}  // namespace
+
+TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    TRequest r;
+    std::string describeTo;
+
+    CLI::App app{"", "kelvorn-cli"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "kelvorn-cli " KELVORN_VERSION);
+
+    CLI::App* pack = app.add_subcommand("pack");
+    pack->add_option("DIR", r.Dir)->required();
+    pack->add_option("ARCHIVE", r.Archive)->required();
+    pack->add_flag("--rle", r.Rle);
+    pack->add_flag("--rle-bitmaps-only", r.RleBitmapsOnly);
+    pack->add_flag("--verbose", r.Verbose);
+    pack->callback([&] { r.Command = TCommand::Pack; });
+
+    CLI::App* unpack = app.add_subcommand("unpack");
+    unpack->add_option("ARCHIVE", r.Archive)->required();
+    unpack->add_option("DIR", r.Dir)->required();
+    CLI::Option* describe = unpack->add_option("--describe", describeTo);
+    unpack->add_flag("--verbose", r.Verbose);
+    unpack->callback([&] { r.Command = TCommand::Unpack; });
+
+    CLI::App* list = app.add_subcommand("list");
+    list->add_option("ARCHIVE", r.Archive)->required();
+    list->callback([&] { r.Command = TCommand::List; });
+
+    CLI::App* check = app.add_subcommand("check");
+    check->add_option("ARCHIVE", r.Archive)->required();
+    check->callback([&] { r.Command = TCommand::Check; });
+
+    CLI::App* extract = app.add_subcommand("extract");
+    extract->add_option("ARCHIVE", r.Archive)->required();
+    extract->add_option("NAME", r.Name)->required();
+    extract->add_option("DIR", r.Dir)->required();
+    extract->add_flag("--verbose", r.Verbose);
+    extract->callback([&] { r.Command = TCommand::Extract; });
+
+    CLI::App* describeCmd = app.add_subcommand("describe");
+    describeCmd->add_option("ARCHIVE", r.Archive)->required();
+    describeCmd->add_option("FILE", r.File)->required();
+    describeCmd->callback([&] { r.Command = TCommand::Describe; });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::CallForAllHelp&) {
+        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::CallForVersion& v) {
+        std::fprintf(out, "%s\n", v.what());
+        return {std::nullopt, kExitSuccess};
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(err, "kelvorn-cli: %s\n%s", e.what(), kUsage);
+        return {std::nullopt, kExitUsage};
+    }
+
+    if (*describe) r.DescribeTo = describeTo;
+    if (r.RleBitmapsOnly) r.Rle = true;
+    return {r, kExitSuccess};
+}
+
+}  // namespace kelvorn_cli

@@ -1,0 +1,42 @@
+// The command line of kelvorn-cli: what the user asked for, parsed with CLI11.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace kelvorn_cli {
+
+enum class TCommand { Pack, Unpack, List, Check, Extract, Describe };
+
+// One parsed invocation. Paths and names are passed on exactly as given.
+struct TRequest {
+    TCommand Command = TCommand::List;
+    std::string Archive;
+    std::string Dir;   // pack: the directory packed; unpack, extract: where output goes
+    std::string Name;  // extract: the member, by exact name
+    std::string File;  // describe: the description file
+    std::optional<std::string> DescribeTo;  // unpack --describe FILE
+    bool Rle = false;
+    bool RleBitmapsOnly = false;  // implies Rle
+    bool Verbose = false;
+};
+
+// Exit codes.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The usage lines, shown on a usage error and at the head of --help.
+extern const char* const kUsage;
+
+// Either a request to run, or an exit code when the command line was answered (--help,
+// --version: text on `out`) or refused (a usage error: the reason and the usage on `err`).
+struct TParsed {
+    std::optional<TRequest> Request;
+    int ExitCode = kExitSuccess;
+};
+
+TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+}  // namespace kelvorn_cli

@@ -1,0 +1,189 @@
+#include "Commands.h"
+
+#include <filesystem>
+
+#include "JFLCommands.h"
+#include "JFLFile.h"
+#include "Listing.h"
+#include "LogLine.h"
+#include "Paths.h"
+#include "TerminalSinks.h"
+
+namespace kelvorn_cli {
+
+namespace {
+
+using JFLFile::Concat;
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+    return Concat(n, " ", n == 1 ? one : many);
+}
+
+// "a, b, c" for at most a handful of names, then how many more.
+std::string NameList(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 8;
+    std::string s;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? ", " : "") + names[i];
+    if (names.size() > kShown) s += Concat(" and ", names.size() - kShown, " more");
+    return s;
+}
+
+std::int64_t FileSizeOr0(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+// " in 1.25 s, 40.0 MiB/s"; the rate only once there is time enough to measure it.
+std::string Timing(std::int64_t bytes, std::int64_t startNs) {
+    const double seconds = static_cast<double>(SteadyNanoseconds() - startNs) / 1e9;
+    char text[32];
+    std::snprintf(text, sizeof text, " in %.2f s", seconds);
+    std::string s = text;
+    if (seconds >= 0.01)
+        s += ", " + FormatBytes(static_cast<std::int64_t>(static_cast<double>(bytes) / seconds)) +
+             "/s";
+    return s;
+}
+
+void PutLine(std::FILE* f, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fputc('\n', f);
+}
+
+// Runs a pack or unpack with the reporting that the request and standard error call for:
+// the log on `out` with --verbose; a progress line on a terminal; otherwise nothing bound
+// at all, so the engine spends nothing on reporting.
+template <class Run>
+void RunReported(const TRequest& r, const char* verb, std::FILE* out, std::FILE* err, Run&& run) {
+    const TCliOptions options(r);
+    if (r.Verbose) {
+        TStreamLog log(out);
+        TStreamMessages messages(err);
+        const TSinkBinding bound(&log, nullptr, nullptr, &options, &messages);
+        run();
+    } else if (IsTerminal(err)) {
+        // Members done of the table's size, and the archive stream's position as the bytes.
+        const TOverallBar* overall = nullptr;  // set before the engine can prompt a redraw
+        std::int64_t bytes = 0;
+        TProgressLine line(err, verb, [&] {
+            if (JFLFile::JFLFileStream) bytes = std::max(bytes, JFLFile::JFLFileStream->Position());
+            return TProgressState{overall->Done(),
+                                  static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), bytes};
+        });
+        TOverallBar bar(line);
+        TMemberBar memberBar(line);
+        overall = &bar;
+        const TSinkBinding bound(nullptr, &bar, &memberBar, &options, nullptr);
+        run();
+    } else {
+        const TSinkBinding bound(nullptr, nullptr, nullptr, &options, nullptr);
+        run();
+    }
+}
+
+int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const std::int64_t start = SteadyNanoseconds();
+    RunReported(r, "Packing", out, err, [&] { JFLFile::RunPackCommand(r.Archive, r.Dir); });
+    if (r.Verbose) return kExitSuccess;
+    const std::int64_t bytes = FileSizeOr0(r.Archive);
+    PutLine(err, "Packed " +
+                     Plural(static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), "member",
+                            "members") +
+                     " into " + Quoted(r.Archive) + " (" + Plural(bytes, "byte", "bytes") + ")" +
+                     Timing(bytes, start));
+    return kExitSuccess;
+}
+
+int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const std::int64_t start = SteadyNanoseconds();
+    RunReported(r, "Unpacking", out, err, [&] { JFLFile::RunUnpackCommand(r.Archive, r.Dir); });
+    if (r.Verbose) return kExitSuccess;
+    const std::int64_t bytes = FileSizeOr0(r.Archive);
+    PutLine(err, "Unpacked " + Plural(JFLFile::TotalFiles, "member", "members") + " of " +
+                     Quoted(r.Archive) + " (" + Plural(bytes, "byte", "bytes") + ") into " +
+                     Quoted(JFLFile::JoinPath(r.Dir, JFLFile::ArchiveBaseName(r.Archive))) +
+                     Timing(bytes, start));
+    return kExitSuccess;
+}
+
+int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const TCliOptions options(r);
+    TStreamLog log(out);
+    const TSinkBinding bound(r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr);
+    const std::string path = JFLFile::WithOpenArchive(
+        [&] { JFLFile::InitJFLForReading(r.Archive); },
+        [&] {
+            if (JFLFile::GetJFLIndexByName(r.Name) < 0)
+                throw ECliError(Quoted(r.Name) + " is not a member of " + Quoted(r.Archive));
+            const std::string unsafe = JFLFile::UnsafeNameReason(r.Name);
+            if (!unsafe.empty())
+                throw ECliError("member " + Quoted(r.Name) + " of " + Quoted(r.Archive) +
+                                " not extracted: unsafe name (" + unsafe + ")");
+            return JFLFile::ExtractJFLContentOfFile(r.Name, r.Dir);
+        });
+    if (!r.Verbose)
+        PutLine(err, "Extracted " + Quoted(r.Name) + " to " + Quoted(path) + " (" +
+                         Plural(FileSizeOr0(path), "byte", "bytes") + ")");
+    return kExitSuccess;
+}
+
+int List(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const std::vector<TListRow> rows = JFLFile::WithOpenArchive(
+        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return ReadListing(); });
+    PrintListing(rows, out);
+    std::vector<std::string> endedEarly;
+    for (const TListRow& row : rows)
+        if (row.EndedEarly) endedEarly.push_back(row.Name);
+    if (endedEarly.empty()) return kExitSuccess;
+    std::fflush(out);
+    PutLine(err,
+            "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ": the data of " +
+                Plural(static_cast<std::int64_t>(endedEarly.size()), "member ends", "members end") +
+                " early (" + NameList(endedEarly) + ")");
+    return kExitFailure;
+}
+
+int Check(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const JFLFile::TStringList report = JFLFile::RunCheckCommand(r.Archive);
+    for (const std::string& line : report) PutLine(out, line);
+    if (report.size() == 1 && report[0] == "+0") return kExitSuccess;
+    std::fflush(out);
+    PutLine(err,
+            "kelvorn-cli: " + Quoted(r.Archive) + ": " +
+                Plural(static_cast<std::int64_t>(report.size()), "entry starts", "entries start") +
+                " past the end of the file");
+    return kExitFailure;
+}
+
+int Describe(const TRequest& r) {
+    JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
+                             [&] { JFLFile::CreateJFLDescriptionInText(r.File); });
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
+    switch (request.Command) {
+        case TCommand::Pack:
+            return Pack(request, out, err);
+        case TCommand::Unpack:
+            return Unpack(request, out, err);
+        case TCommand::List:
+            return List(request, out, err);
+        case TCommand::Check:
+            return Check(request, out, err);
+        case TCommand::Extract:
+            return Extract(request, out, err);
+        case TCommand::Describe:
+            return Describe(request);
+    }
+    return kExitFailure;
+}
+
+}  // namespace kelvorn_cli

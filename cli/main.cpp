@@ -1,0 +1,33 @@
+// kelvorn-cli: pack, unpack, list, check, extract and describe JFL archives from scripts.
+#include <cstdio>
+#include <exception>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "TerminalSinks.h"
+
+int main(int argc, char** argv) {
+    using namespace kelvorn_cli;
+    // A verbose log piped to a file is written in large pieces, not line by line.
+    static char outBuffer[64 * 1024];
+    if (!IsTerminal(stdout)) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+    const TParsed parsed = ParseCommandLine(argc, argv, stdout, stderr);
+    if (!parsed.Request) return parsed.ExitCode;
+
+    int code = kExitFailure;
+    try {
+        code = RunRequest(*parsed.Request, stdout, stderr);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kelvorn-cli: %s\n", e.what());
+    } catch (...) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kelvorn-cli: unexpected error\n");
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kelvorn-cli: cannot write to standard output\n");
+        code = kExitFailure;
+    }
+    return code;
+}

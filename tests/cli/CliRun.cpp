@@ -1,0 +1,111 @@
+#include "CliRun.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace kelvorn_test {
+
+namespace {
+
+#ifdef _WIN32
+// For the C runtime's argument parser: double quotes, backslashes doubled before a quote.
+std::string Quote(const std::string& s) {
+    std::string q = "\"";
+    std::size_t slashes = 0;
+    for (char c : s) {
+        if (c == '\\') {
+            ++slashes;
+            continue;
+        }
+        q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+        slashes = 0;
+        q.push_back(c);
+    }
+    q.append(slashes * 2, '\\');
+    q.push_back('"');
+    return q;
+}
+#else
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q.push_back(c);
+    }
+    q.push_back('\'');
+    return q;
+}
+#endif
+
+// What the program printed, with the text-mode CR LF of Windows read back as "\n".
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string s(std::istreambuf_iterator<char>(f), {});
+#ifdef _WIN32
+    std::string lf;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) lf.push_back(s[i]);
+    s = lf;
+#endif
+    return s;
+}
+
+}  // namespace
+
+std::string CliPath() {
+    const char* env = std::getenv("KELVORN_CLI");
+    return env && *env ? env : KELVORN_CLI_PATH;
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& workDir) {
+    static int serial = 0;
+    const std::filesystem::path base =
+        std::filesystem::path(workDir) / ("cli-run-" + std::to_string(serial++));
+    const std::string outPath = base.string() + ".out", errPath = base.string() + ".err";
+
+    std::string command = Quote(CliPath());
+    for (const std::string& a : args) command += " " + Quote(a);
+#ifdef _WIN32
+    command += " <NUL >" + Quote(outPath) + " 2>" + Quote(errPath);
+    // cmd /c drops the outermost quotes of its command line; give it a pair to drop.
+    const int status = std::system(("\"" + command + "\"").c_str());
+    const int exitCode = status;
+#else
+    command += " </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
+    const int status = std::system(command.c_str());
+    const int exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    CliResult r;
+    r.ExitCode = exitCode;
+    r.Out = Slurp(outPath);
+    r.Err = Slurp(errPath);
+    std::error_code ec;
+    std::filesystem::remove(outPath, ec);
+    std::filesystem::remove(errPath, ec);
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace kelvorn_test
