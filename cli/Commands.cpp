@@ -38,16 +38,12 @@ std::int64_t FileSizeOr0(const std::string& path) {
     return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-// " in 1.25 s, 40.0 MiB/s"; the rate only once there is time enough to measure it.
-std::string Timing(std::int64_t bytes, std::int64_t startNs) {
-    const double seconds = static_cast<double>(SteadyNanoseconds() - startNs) / 1e9;
+// " in 1.25 s"
+std::string Timing(std::int64_t startNs) {
     char text[32];
-    std::snprintf(text, sizeof text, " in %.2f s", seconds);
-    std::string s = text;
-    if (seconds >= 0.01)
-        s += ", " + FormatBytes(static_cast<std::int64_t>(static_cast<double>(bytes) / seconds)) +
-             "/s";
-    return s;
+    std::snprintf(text, sizeof text, " in %.2f s",
+                  static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
+    return text;
 }
 
 void PutLine(std::FILE* f, const std::string& line) {
@@ -57,9 +53,12 @@ void PutLine(std::FILE* f, const std::string& line) {
 
 // Runs a pack or unpack with the reporting that the request and standard error call for:
 // the log on `out` with --verbose; a progress line on a terminal; otherwise nothing bound
-// at all, so the engine spends nothing on reporting.
+// but the options, so the engine spends nothing on reporting. The progress line counts the
+// bytes read: the members' (packing, through the per-file bar) or the archive's (unpacking,
+// its stream's position).
 template <class Run>
-void RunReported(const TRequest& r, const char* verb, std::FILE* out, std::FILE* err, Run&& run) {
+void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* out, std::FILE* err,
+                 Run&& run) {
     const TCliOptions options(r);
     if (r.Verbose) {
         TStreamLog log(out);
@@ -67,18 +66,24 @@ void RunReported(const TRequest& r, const char* verb, std::FILE* out, std::FILE*
         const TSinkBinding bound(&log, nullptr, nullptr, &options, &messages);
         run();
     } else if (IsTerminal(err)) {
-        // Members done of the table's size, and the archive stream's position as the bytes.
-        const TOverallBar* overall = nullptr;  // set before the engine can prompt a redraw
-        std::int64_t bytes = 0;
+        // The bars exist before the engine can prompt a redraw; the line is made first so
+        // that it is wiped last.
+        const TOverallBar* overall = nullptr;
+        const TMemberBar* member = nullptr;
+        std::int64_t archiveRead = 0;
         TProgressLine line(err, verb, [&] {
-            if (JFLFile::JFLFileStream) bytes = std::max(bytes, JFLFile::JFLFileStream->Position());
-            return TProgressState{overall->Done(),
-                                  static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), bytes};
+            const auto total = static_cast<std::int64_t>(JFLFile::JFLFileEntries.size());
+            if (packing) return TProgressState{overall->Done(), total, member->BytesRead()};
+            if (JFLFile::JFLFileStream)
+                archiveRead = std::max(archiveRead, JFLFile::JFLFileStream->Position());
+            return TProgressState{overall->Done(), total, archiveRead};
         });
-        TOverallBar bar(line);
+        TOverallBar overallBar(line);
         TMemberBar memberBar(line);
-        overall = &bar;
-        const TSinkBinding bound(nullptr, &bar, &memberBar, &options, nullptr);
+        overall = &overallBar;
+        member = &memberBar;
+        const TSinkBinding bound(nullptr, &overallBar, packing ? &memberBar : nullptr, &options,
+                                 nullptr);
         run();
     } else {
         const TSinkBinding bound(nullptr, nullptr, nullptr, &options, nullptr);
@@ -88,26 +93,26 @@ void RunReported(const TRequest& r, const char* verb, std::FILE* out, std::FILE*
 
 int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
-    RunReported(r, "Packing", out, err, [&] { JFLFile::RunPackCommand(r.Archive, r.Dir); });
+    RunReported(r, "Packing", true, out, err, [&] { JFLFile::RunPackCommand(r.Archive, r.Dir); });
     if (r.Verbose) return kExitSuccess;
-    const std::int64_t bytes = FileSizeOr0(r.Archive);
     PutLine(err, "Packed " +
                      Plural(static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), "member",
                             "members") +
-                     " into " + Quoted(r.Archive) + " (" + Plural(bytes, "byte", "bytes") + ")" +
-                     Timing(bytes, start));
+                     " into " + Quoted(r.Archive) + " (" +
+                     Plural(FileSizeOr0(r.Archive), "byte", "bytes") + ")" + Timing(start));
     return kExitSuccess;
 }
 
 int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
-    RunReported(r, "Unpacking", out, err, [&] { JFLFile::RunUnpackCommand(r.Archive, r.Dir); });
+    RunReported(r, "Unpacking", false, out, err,
+                [&] { JFLFile::RunUnpackCommand(r.Archive, r.Dir); });
     if (r.Verbose) return kExitSuccess;
-    const std::int64_t bytes = FileSizeOr0(r.Archive);
     PutLine(err, "Unpacked " + Plural(JFLFile::TotalFiles, "member", "members") + " of " +
-                     Quoted(r.Archive) + " (" + Plural(bytes, "byte", "bytes") + ") into " +
+                     Quoted(r.Archive) + " (" + Plural(FileSizeOr0(r.Archive), "byte", "bytes") +
+                     ") into " +
                      Quoted(JFLFile::JoinPath(r.Dir, JFLFile::ArchiveBaseName(r.Archive))) +
-                     Timing(bytes, start));
+                     Timing(start));
     return kExitSuccess;
 }
 

@@ -60,7 +60,7 @@ std::int64_t SteadyNanoseconds();
 struct TProgressState {
     std::int64_t Done = 0;   // members finished
     std::int64_t Total = 0;  // members in all
-    std::int64_t Bytes = 0;  // archive bytes written or read so far
+    std::int64_t Bytes = 0;  // bytes read so far
 };
 
 // One progress line on a terminal, redrawn in place ("\r") at most ten times a second.
@@ -107,7 +107,7 @@ class TProgressLine {
 
 // The engine's overall and per-file bars, feeding a progress line. The overall bar's
 // position is the number of members done (unpacking puts it back to 0 at the end, which is
-// not progress lost); the per-file bar only prompts a poll.
+// not progress lost).
 class TOverallBar final : public JFLFile::TJFLProgressBar {
   public:
     explicit TOverallBar(TProgressLine& line) : line_(line) {}
@@ -126,20 +126,28 @@ class TOverallBar final : public JFLFile::TJFLProgressBar {
     std::int32_t min_ = 0, max_ = 0, position_ = 0, done_ = 0;
 };
 
+// The per-file bar follows the bytes read of the member being packed; summed over the
+// members they are the bytes read so far. Positions are the low 32 bits of a byte count, so
+// they are added up as unsigned steps; a position that goes back starts a new member.
 class TMemberBar final : public JFLFile::TJFLProgressBar {
   public:
     explicit TMemberBar(TProgressLine& line) : line_(line) {}
     void SetMin(std::int32_t v) override { min_ = v; }
     void SetMax(std::int32_t v) override { max_ = v; }
     void SetPosition(std::int32_t v) override {
+        const auto now = static_cast<std::uint32_t>(v),
+                   before = static_cast<std::uint32_t>(position_);
+        bytesRead_ += now >= before ? now - before : now;
         position_ = v;
         line_.Poll();
     }
     std::int32_t Position() const override { return position_; }
+    std::int64_t BytesRead() const { return bytesRead_; }
 
   private:
     TProgressLine& line_;
     std::int32_t min_ = 0, max_ = 0, position_ = 0;
+    std::int64_t bytesRead_ = 0;
 };
 
 // Binds the given sinks for the length of a command and unbinds them all afterwards.

@@ -2,6 +2,8 @@
 // wiped, and the summary is what stays.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -60,29 +62,55 @@ std::string RunOnTerminal(std::vector<std::string> args, const std::string& outP
 }
 #endif
 
-TEST(CliTerminalTest, ProgressIsWipedAndTheSummaryStays) {
+std::size_t Count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CliTerminalTest, ProgressIsDrawnInPlaceAtMostTenTimesASecondThenWiped) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs a POSIX pseudo-terminal";
 #else
     ScratchDir dir;
     const std::string src = dir / "src", archive = dir / "big.jfl";
     std::filesystem::create_directories(src);
-    // Enough data that packing takes a while, so the line is likely to be drawn.
-    for (int i = 0; i < 8; ++i)
-        WriteFile(JFLFile::JoinPath(src, "m" + std::to_string(i) + ".bin"),
-                  Distinct(4 << 20, i + 1));
+    // A quarter of a gigabyte of zeros (sparse on disk) keeps the compressor busy long enough for
+    // the line to be drawn a few times, and packs into a small archive.
+    WriteFile(JFLFile::JoinPath(src, "a.bmp"), ToBytes("abc"));
+    const std::string zeros = JFLFile::JoinPath(src, "zeros.bmp");
+    WriteFile(zeros, {});
+    std::filesystem::resize_file(zeros, std::uintmax_t{256} << 20);
 
     int exitCode = -1;
-    const std::string terminal = RunOnTerminal({"pack", src, archive}, dir / "out.txt", exitCode);
-    EXPECT_EQ(exitCode, 0) << terminal;
-    EXPECT_EQ(ReadText(dir / "out.txt"), "");
-    // Redraws of one line, each wiped by the next; then blanks, and the summary.
-    const std::regex expected(
-        "(\\rPacking: [0-8]/8 members, [0-9.]+ (B|KiB|MiB), [0-9.]+ (B|KiB|MiB|GiB)/s *)*"
+    const auto started = std::chrono::steady_clock::now();
+    const std::string pack =
+        RunOnTerminal({"pack", src, archive, "--rle"}, dir / "pack.txt", exitCode);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(exitCode, 0) << pack;
+    EXPECT_EQ(ReadText(dir / "pack.txt"), "");
+    // Redraws of one line, each over the last; then blanks, and the summary on a line of its own.
+    const std::regex packed(
+        "(\\rPacking: [0-2]/2 members, [0-9.]+ (B|KiB|MiB), [0-9.]+ (B|KiB|MiB|GiB)/s *)*"
         "(\\r +\\r)?"
-        "Packed 8 members into \"[^\"]+\" \\([0-9]+ bytes\\) in [0-9.]+ s, [0-9.]+ "
-        "[A-Za-z]+/s\\r\\n");
-    EXPECT_TRUE(std::regex_match(terminal, expected)) << terminal;
+        "Packed 2 members into \"[^\"]+\" \\([0-9]+ bytes\\) in [0-9.]+ s\\r\\n");
+    EXPECT_TRUE(std::regex_match(pack, packed)) << pack;
+    const std::size_t redraws = Count(pack, "\rPacking: ");
+    EXPECT_GE(redraws, 1u) << "took " << seconds << " s";
+    EXPECT_LE(static_cast<double>(redraws), seconds * 10 + 1);
+
+    // Unpacking a small archive: the summary, with nothing left of a line.
+    const std::string small = dir / "small.jfl", out = dir / "out";
+    std::filesystem::create_directories(out);
+    WriteFile(small, ArchiveOfStreams({{"a.txt", LiteralChunks(ToBytes("abc"))}}));
+    const std::string unpack = RunOnTerminal({"unpack", small, out}, dir / "unpack.txt", exitCode);
+    EXPECT_EQ(exitCode, 0) << unpack;
+    const std::regex unpacked(
+        "(\\rUnpacking: [^\\r]*)*(\\r +\\r)?"
+        "Unpacked 1 member of \"[^\"]+\" \\(229 bytes\\) into \"[^\"]+\" in [0-9.]+ s\\r\\n");
+    EXPECT_TRUE(std::regex_match(unpack, unpacked)) << unpack;
 #endif
 }
 
