@@ -39,8 +39,8 @@ const char* const kHelpBody =
     "  --version           show the version\n"
     "\n"
     "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
-    "terminal, and end with a one-line summary there. A NAME that begins with \"-\" follows "
-    "\"--\".\n"
+    "terminal; pack, unpack and extract end with a one-line summary there. Put \"--\" before\n"
+    "a path or NAME that begins with \"-\".\n"
     "\n"
     "Exit status: 0 success; 1 failure, or findings of check and list; 2 usage error.\n";
 
