@@ -364,6 +364,14 @@ TEST_F(Fault, UnreadableArchive) {
 
 TEST_F(Fault, TooManyOpenFilesEndsTheUnpack) {
     const std::string archive = Archive();
+    // A sanitizer runtime may need a descriptor the first time it checks an object's type, and
+    // that must not be what the limit below takes away: a sound run elsewhere and a failed
+    // create let it meet every type first.
+    fs::create_directories(dir / "warm");
+    RunUnpackCommand(archive, dir / "warm");
+    ErrorOf([&] { TFileStream missing(dir / "no/such", TFileMode::CreateNoFollow); });
+    log.Lines.clear();
+
     InitJFLForReading(archive);
     std::string error;
     {
