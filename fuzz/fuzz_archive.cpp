@@ -1,8 +1,8 @@
 // Arbitrary bytes as a .jfl archive, through everything that reads one: open, a listing that
-// decodes every member, the structure check, the description file and a full unpack. The
-// engine's own errors are expected outcomes. A finding is a sanitizer report, a decoder that
-// yields bytes it did not read, a file that appears or changes outside the output directory,
-// or an input that does not end (libFuzzer's -timeout).
+// decodes every member, the structure check and the deep check, the description file (written
+// and read back) and a full unpack. The engine's own errors are expected outcomes. A finding
+// is a sanitizer report, a decoder that yields bytes it did not read, a file that appears or
+// changes outside the output directory, or an input that does not end (libFuzzer's -timeout).
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "DeepCheck.h"
+#include "DescriptionReader.h"
 #include "JFLFile.h"
 
 namespace fs = std::filesystem;
@@ -163,10 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             CheckJFLStructure();
+            DeepCheckJFL();
         } catch (const EJFLError&) {
         }
         try {
             CreateJFLDescriptionInText(l.description.string());
+            ReadJFLDescription(l.description.string());
         } catch (const EJFLError&) {
         }
         try {
