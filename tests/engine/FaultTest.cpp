@@ -20,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "JFLCommands.h"
@@ -193,6 +195,44 @@ class Fault : public EngineTest {
         EXPECT_EQ(ReadFile(Out("mid")), Distinct(midSize));
         EXPECT_EQ(ReadText(Out("last")), "three");
     }
+
+    // The members of Archive() as files of the directory "src", to pack.
+    std::string Source(std::size_t midSize = 3) {
+        const std::string src = dir / "src";
+        fs::create_directories(src);
+        ::chmod(src.c_str(), 0755);
+        const std::pair<const char*, Bytes> members[] = {
+            {"first", ToBytes("one")}, {"mid", Distinct(midSize)}, {"last", ToBytes("three")}};
+        for (const auto& [name, content] : members) {
+            WriteFile(JoinPath(src, name), content);
+            ::chmod(JoinPath(src, name).c_str(), 0644);
+        }
+        return src;
+    }
+    // The table room of an archive whose packing failed: all zeros, as far as the file goes.
+    static bool TableIsZero(const Bytes& archive) {
+        if (archive.size() < kCountSize) return true;
+        std::int32_t count = 0;
+        std::memcpy(&count, archive.data(), sizeof count);
+        const std::int64_t end =
+            std::min<std::int64_t>(static_cast<std::int64_t>(archive.size()), DataStart(count));
+        return std::all_of(archive.begin() + kCountSize, archive.begin() + end,
+                           [](std::uint8_t b) { return b == 0; });
+    }
+    // The pack succeeds once the fault is gone, the members are untouched, and the archive
+    // unpacks to them.
+    void ExpectPackWorks(const std::string& archive, const std::string& src,
+                         std::size_t midSize = 3) {
+        RunPackCommand(archive, src);
+        const std::string check = dir / "check";
+        fs::create_directories(check);
+        RunUnpackCommand(archive, check);
+        const std::string out = JoinPath(check, ArchiveBaseName(archive));
+        EXPECT_EQ(ReadText(JoinPath(out, "first")), "one");
+        EXPECT_EQ(ReadFile(JoinPath(out, "mid")), Distinct(midSize));
+        EXPECT_EQ(ReadText(JoinPath(out, "last")), "three");
+        EXPECT_EQ(ReadFile(JoinPath(src, "mid")), Distinct(midSize));
+    }
 };
 
 TEST_F(Fault, DiskFullDuringUnpack) {
@@ -244,10 +284,18 @@ TEST_F(Fault, RealFullFileSystem) {
         ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
     } unmount{small};
 
-    const std::string archive = Archive(300 * 1024);
+    constexpr std::size_t kMid = 300 * 1024;
+    const std::string archive = Archive(kMid);
+    const std::string src = Source(kMid);
+    const std::string packed = (small / "packed.jfl").string();
+
     EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(archive, small.string()); }), "Stream write error");
-    EXPECT_EQ(ReadText(JoinPath(JoinPath(small.string(), "arc"), "first")), "one");
+    EXPECT_EQ(ReadText((small / "arc" / "first").string()), "one");
     EXPECT_FALSE(fs::exists(small / "arc" / "mid"));
+    EXPECT_EQ(JFLFileStream, nullptr);
+
+    EXPECT_EQ(ErrorOf([&] { RunPackCommand(packed, src); }), "Stream write error");
+    EXPECT_TRUE(TableIsZero(ReadFile(packed)));
     EXPECT_EQ(JFLFileStream, nullptr);
 
     // Fill what is left, then the description file has no room at all.
@@ -256,6 +304,13 @@ TEST_F(Fault, RealFullFileSystem) {
     options.Path = (small / "descriptor.txt").string();
     EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(archive, small.string()); }), "Disk Full");
     EXPECT_EQ(JFLFileStream, nullptr);
+
+    // Room again: the same commands go through.
+    ASSERT_EQ(::mount(nullptr, small.c_str(), nullptr, MS_REMOUNT, "size=8m"), 0);
+    RunUnpackCommand(archive, small.string());
+    EXPECT_EQ(ReadFile((small / "arc" / "mid").string()), Distinct(kMid));
+    EXPECT_EQ(ReadText(options.Path).substr(0, 8), "# This l");
+    ExpectPackWorks(packed, src, kMid);
 }
 
 TEST_F(Fault, ArchiveHeldByAnotherProcess) {
@@ -360,6 +415,58 @@ TEST_F(Fault, UnreadableArchive) {
     fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::exists(dir / "arc"));
     ExpectUnpackWorks(archive);
+}
+
+TEST_F(Fault, PackWithAnUnreadableMember) {
+    const std::string src = Source();
+    const std::string member = JoinPath(src, "mid");
+    const std::string shared = dir / "shared";  // where an unprivileged user may write
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    const std::string packed = JoinPath(shared, "packed.jfl");
+    fs::permissions(member, fs::perms::none);
+    {
+        const AsUnprivilegedUser user;
+        if (user.CanRead(member) || !user.CanRead(JoinPath(src, "first")))
+            GTEST_SKIP() << "cannot make a file unreadable for this process";
+        EXPECT_EQ(ErrorOf([&] { RunPackCommand(packed, src); }),
+                  "Unable to open file \"" + member + "\"");
+    }
+    fs::permissions(member, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(log.Lines.back(), " <<<< " + member + " >>>>");
+    EXPECT_TRUE(TableIsZero(ReadFile(packed))) << "a failed pack never looks whole";
+    EXPECT_EQ(JFLFileStream, nullptr);
+    ExpectPackWorks(packed, src);
+}
+
+TEST_F(Fault, PackIntoAnArchiveHeldByAnotherProcess) {
+    const std::string src = Source();
+    const std::string packed = dir / "packed.jfl";
+    WriteFile(packed, ToBytes("someone else's archive"));
+    HeldByOtherProcess holder(packed);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_EQ(ErrorOf([&] { RunPackCommand(packed, src); }),
+              "Unable to create file \"" + packed + "\"");
+    EXPECT_EQ(ReadText(packed), "someone else's archive") << "a held file is not emptied";
+    EXPECT_TRUE(log.Lines.empty());
+    holder.Release();
+    ExpectPackWorks(packed, src);
+}
+
+TEST_F(Fault, PackIntoAReadOnlyFolder) {
+    const std::string src = Source();
+    const std::string packed = dir / "locked/packed.jfl";
+    fs::create_directories(dir / "locked");
+    {
+        const ReadOnlyFolder locked(dir / "locked");
+        const AsUnprivilegedUser user;
+        if (!user.Refuses(locked))
+            GTEST_SKIP() << "cannot make a folder read-only for this process";
+        EXPECT_EQ(ErrorOf([&] { RunPackCommand(packed, src); }),
+                  "Unable to create file \"" + packed + "\"");
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "locked"));
+    ExpectPackWorks(packed, src);
 }
 
 TEST_F(Fault, TooManyOpenFilesEndsTheUnpack) {
