@@ -26,6 +26,29 @@ class UnpackSafety : public EngineTest {
     }
 };
 
+TEST_F(UnpackSafety, SingleExtractionOfARefusedNameRaisesTheCreateError) {
+    const std::string path = dir / "one.jfl";
+    WriteFile(path, ArchiveOfStreams({{"missing/x", Bytes{0x80, 'x'}}}));
+    InitJFLForReading(path);
+    EXPECT_EQ(ErrorOf([&] { ExtractJFLContentOfFile("missing/x", dir.Str()); }),
+              "Unable to create file \"" + JoinPath(dir.Str(), "missing/x") + "\"");
+}
+
+TEST_F(UnpackSafety, ARefusedNameAndDamageAreReportedTogether) {
+    const std::int32_t at = static_cast<std::int32_t>(DataStart(3));
+    const std::string path = dir / "both.jfl";
+    WriteFile(path, ArchiveBytes({{at, 1, "ok"}, {at, 1, "no/such"}, {at + 2, 5, "cut"}},
+                                 Concat({Bytes{0x80, 'k'}, Bytes{0x05, 'a'}})));
+    EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(path, dir.Str()); }),
+              "Damaged archive \"" + path +
+                  "\": the data of 1 member ends early (cut); 1 entry was not written, the file "
+                  "system refused the name (1:no/such)");
+    EXPECT_EQ(ReadText(dir / "both/ok"), "kkk");
+}
+
+#ifndef _WIN32
+
+// What the file system says about each name is its own; these are the POSIX reasons.
 TEST_F(UnpackSafety, RefusedNamesCostOnlyTheirOwnEntry) {
     const struct {
         std::string name;
@@ -62,28 +85,6 @@ TEST_F(UnpackSafety, RefusedNamesCostOnlyTheirOwnEntry) {
     EXPECT_EQ(overall.Positions.back(), 0) << "the unpack ran to its end";
     EXPECT_EQ(JFLFileStream, nullptr);
 }
-
-TEST_F(UnpackSafety, SingleExtractionOfARefusedNameRaisesTheCreateError) {
-    const std::string path = dir / "one.jfl";
-    WriteFile(path, ArchiveOfStreams({{"missing/x", Bytes{0x80, 'x'}}}));
-    InitJFLForReading(path);
-    EXPECT_EQ(ErrorOf([&] { ExtractJFLContentOfFile("missing/x", dir.Str()); }),
-              "Unable to create file \"" + JoinPath(dir.Str(), "missing/x") + "\"");
-}
-
-TEST_F(UnpackSafety, ARefusedNameAndDamageAreReportedTogether) {
-    const std::int32_t at = static_cast<std::int32_t>(DataStart(3));
-    const std::string path = dir / "both.jfl";
-    WriteFile(path, ArchiveBytes({{at, 1, "ok"}, {at, 1, "no/such"}, {at + 2, 5, "cut"}},
-                                 Concat({Bytes{0x80, 'k'}, Bytes{0x05, 'a'}})));
-    EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(path, dir.Str()); }),
-              "Damaged archive \"" + path +
-                  "\": the data of 1 member ends early (cut); 1 entry was not written, the file "
-                  "system refused the name (1:no/such)");
-    EXPECT_EQ(ReadText(dir / "both/ok"), "kkk");
-}
-
-#ifndef _WIN32
 
 // Links that someone planted in the output directory, pointing out of it.
 TEST_F(UnpackSafety, PlantedFilesAreReplacedNotWrittenThrough) {
