@@ -52,7 +52,7 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     for (std::int32_t i = 0; i < count; ++i)
         tableNames.insert(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
     std::unordered_set<std::string> written;
-    TStringList endedEarly, skipped;
+    TStringList endedEarly, skipped, refused;
 
     for (std::int32_t i = 0; i < count; ++i) {
         const TJFLFileEntry& entry = JFLFileEntries[i];
@@ -60,26 +60,44 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
         const std::string outName =
             written.count(name) ? FreeName(name, tableNames, written) : name;
-        const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
-        if (r.Outcome == TEntryExtraction::kSkipped)
-            skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
-        else
-            written.insert(outName);
-        if (r.EndedEarly) endedEarly.push_back(outName);
+        try {
+            const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
+            if (r.Outcome == TEntryExtraction::kSkipped)
+                skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
+            else
+                written.insert(outName);
+            if (r.EndedEarly) endedEarly.push_back(outName);
+        } catch (const EFCreateError& e) {
+            // A name this file system cannot hold costs only its own entry. Everything else (a
+            // full disk, no access, a held file, too many open files, the output directory
+            // gone) would fail the entries after it too, so it ends the unpack here.
+            const std::string reason = platform::NameRefusalText(e.ErrorCode);
+            if (reason.empty() || !DirectoryExists(FullDir)) throw;
+            Log("Not written:", outName, " (", reason, ")");
+            refused.push_back(Concat(i, ":", name));
+        }
         if (Progress) Progress->SetPosition(Progress->Position() + 1);
     }
     if (Progress) Progress->SetPosition(0);
 
-    if (endedEarly.empty() && skipped.empty()) return;
-    std::string message = "Damaged archive \"" + JFLFileName + "\":";
+    if (endedEarly.empty() && skipped.empty() && refused.empty()) return;
+    TStringList parts;
     if (!endedEarly.empty())
-        message += Concat(" the data of ", endedEarly.size(),
-                          endedEarly.size() == 1 ? " member ends" : " members ends", " early (",
-                          NameList(endedEarly), ")");
+        parts.push_back(Concat("the data of ", endedEarly.size(),
+                               endedEarly.size() == 1 ? " member ends" : " members ends",
+                               " early (", NameList(endedEarly), ")"));
     if (!skipped.empty())
-        message += Concat(endedEarly.empty() ? "" : ";", " ", skipped.size(),
-                          skipped.size() == 1 ? " entry was" : " entries were",
-                          " skipped for an unsafe name (", NameList(skipped), ")");
+        parts.push_back(Concat(skipped.size(), skipped.size() == 1 ? " entry was" : " entries were",
+                               " skipped for an unsafe name (", NameList(skipped), ")"));
+    if (!refused.empty())
+        parts.push_back(Concat(refused.size(), refused.size() == 1 ? " entry was" : " entries were",
+                               " not written, the file system refused the name (",
+                               NameList(refused), ")"));
+    // Names this file system refuses do not make the archive damaged.
+    std::string message = endedEarly.empty() && skipped.empty()
+                              ? "Incomplete unpack of \"" + JFLFileName + "\":"
+                              : "Damaged archive \"" + JFLFileName + "\":";
+    for (std::size_t k = 0; k < parts.size(); ++k) message += (k ? "; " : " ") + parts[k];
     throw EJFLDamagedError(message);
 }
 

@@ -18,20 +18,29 @@ TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
     }
     const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(index)];
     result.Path = JoinPath(TargetDir, OutName);
-    TFileStream out(result.Path, TFileMode::Create);
+    // The name comes from the archive: no link in the output directory is written through.
+    TFileStream out(TargetDir, OutName, TFileMode::CreateNoFollow);
     Log(" >>>> ", result.Path, " <<<");
     Log("Offset:", entry.Offset, ", size:", entry.Size);
 
     TFileStream& archive = *JFLFileStream;
-    archive.Seek(entry.Offset);
-    Log("Begin position:", archive.Position());
-    const TDecodeResult decoded =
-        DecodeChunks(archive, EndMark(entry),
-                     [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
-    if (decoded.EndedEarly) Log("Data ended early at position:", archive.Position());
-    Log("End position:", archive.Position());
-    Log("Final file size:", out.Position());
-    out.Close();
+    TDecodeResult decoded;
+    try {
+        archive.Seek(entry.Offset);
+        Log("Begin position:", archive.Position());
+        decoded =
+            DecodeChunks(archive, EndMark(entry),
+                         [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
+        if (decoded.EndedEarly) Log("Data ended early at position:", archive.Position());
+        Log("End position:", archive.Position());
+        Log("Final file size:", out.Position());
+        out.Close();
+    } catch (const EStreamError&) {
+        // A full disk or a failing read: a file that could not be written whole is not left
+        // behind looking like the member.
+        out.Discard();
+        throw;
+    }
     result.Written = decoded.Written;
     result.EndedEarly = decoded.EndedEarly;
     return result;

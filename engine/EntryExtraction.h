@@ -16,8 +16,10 @@ struct TEntryExtraction {
 };
 
 // Decodes entry `index` into TargetDir/OutName with the five log lines; an unsafe OutName is
-// logged as skipped and nothing is written. Raises EFCreateError when the file cannot be
-// created, before any line is logged.
+// logged as skipped and nothing is written. No link below TargetDir is followed: a link in the
+// file's place is replaced, a link among its folders fails the create. Raises EFCreateError
+// (with the platform's error) when the file cannot be created, before any line is logged; a
+// write or read that fails midway removes the incomplete file and raises its error.
 TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
                                  const std::string& TargetDir);
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "Paths.h"
+
 namespace JFLFile {
 
 namespace {
@@ -46,14 +48,34 @@ constexpr std::size_t kTextBufferSize = 64 * 1024;
 
 // ---- TFileStream ----
 
-TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) {
-    int err = 0;
-    handle_ = platform::OpenExclusive(path, mode, err);
-    if (handle_ == kNoHandle) {
-        if (mode == TFileMode::Create) throw EFCreateError(path);
-        throw EFOpenError(path);
+TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path), fileMode_(mode) {
+    if (mode == TFileMode::CreateNoFollow) {  // only the last part of the path is the name
+        const std::size_t cut = path.find_last_of(PathDelim);
+        dir_ = cut == std::string::npos ? "." : path.substr(0, cut == 0 ? 1 : cut);
+        name_ = cut == std::string::npos ? path : path.substr(cut + 1);
     }
-    fileSize_ = mode == TFileMode::Create ? 0 : platform::FileSize(handle_);
+    Open();
+}
+
+TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileMode mode)
+    : path_(JoinPath(dir, name)), fileMode_(mode) {
+    if (mode == TFileMode::CreateNoFollow) {
+        dir_ = dir;
+        name_ = name;
+    }
+    Open();
+}
+
+void TFileStream::Open() {
+    int err = 0;
+    handle_ = fileMode_ == TFileMode::CreateNoFollow
+                  ? platform::CreateExclusiveBelow(dir_, name_, err)
+                  : platform::OpenExclusive(path_, fileMode_, err);
+    if (handle_ == kNoHandle) {
+        if (fileMode_ == TFileMode::OpenRead) throw EFOpenError(path_, err);
+        throw EFCreateError(path_, err);
+    }
+    fileSize_ = fileMode_ == TFileMode::OpenRead ? platform::FileSize(handle_) : 0;
     buf_ = Pool().Acquire();
 }
 
@@ -148,18 +170,30 @@ void TFileStream::Flush() {
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
 }
 
+void TFileStream::Release() {
+    platform::CloseHandle(handle_);
+    handle_ = kNoHandle;
+    Pool().Release(buf_);
+    buf_ = nullptr;
+    mode_ = kIdle;
+    bufLen_ = 0;
+}
+
 void TFileStream::Close() {
     if (handle_ == kNoHandle) return;
-    struct TRelease {
+    struct TReleaseOnExit {
         TFileStream* s;
-        ~TRelease() {
-            platform::CloseHandle(s->handle_);
-            s->handle_ = kNoHandle;
-            Pool().Release(s->buf_);
-            s->buf_ = nullptr;
-        }
+        ~TReleaseOnExit() { s->Release(); }
     } release{this};
     Flush();
+}
+
+void TFileStream::Discard() {
+    if (handle_ != kNoHandle) Release();
+    if (fileMode_ != TFileMode::CreateNoFollow || name_.empty()) return;
+    int err = 0;
+    platform::DeleteBelow(dir_, name_, err);  // what cannot be removed is at worst left over
+    name_.clear();
 }
 
 // ---- TTextFile ----

@@ -31,13 +31,21 @@ inline constexpr TOsHandle kNoHandle = -1;
 enum class TFileMode {
     OpenRead,  // an existing file, for reading
     Create,    // create or replace, for reading and writing; emptied only once it is ours
+    // Create for a name that comes from an archive, below a directory the caller chose: no
+    // symbolic link below that directory is followed. A link, a special file or a file with
+    // further hard links in the file's own place is replaced by a new file, never written
+    // through; a link among the folders of the name fails the create.
+    CreateNoFollow,
 };
 
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
   public:
-    // Raises EFOpenError or EFCreateError with the path as given.
+    // Raises EFOpenError or EFCreateError with the path as given and the platform's error.
     TFileStream(const std::string& path, TFileMode mode);
+    // The file `name` (folders allowed) below the directory `dir`; its path is dir, the
+    // separator, name. CreateNoFollow applies to the part `name` only.
+    TFileStream(const std::string& dir, const std::string& name, TFileMode mode);
     ~TFileStream();  // closes; a flush failure here is lost, so call Close() to learn of it
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -75,6 +83,10 @@ class TFileStream {
     // Writes out the buffer and closes the file; raises EWriteError when the data cannot be
     // written. Afterwards the stream holds nothing.
     void Close();
+    // Closes without writing out what is still buffered (if still open) and removes the file:
+    // for output that a failure left incomplete. Removes only what a CreateNoFollow stream
+    // made; any other stream is just closed.
+    void Discard();
     const std::string& Path() const { return path_; }
 
     static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -84,7 +96,12 @@ class TFileStream {
     void WriteSlow(const void* data, std::size_t n);
     void Flush();
 
+    void Open();
+    void Release();
+
     std::string path_;
+    std::string dir_, name_;  // set for a stream made below a directory
+    TFileMode fileMode_;
     TOsHandle handle_ = kNoHandle;
     std::uint8_t* buf_ = nullptr;  // kBufferSize bytes from the pool
     TBufferMode mode_ = kIdle;
@@ -132,8 +149,20 @@ bool EnumerateDirectory(
 
 // ---- The platform layer (one implementation per operating system) ----
 namespace platform {
-// Opens exclusively; returns kNoHandle and sets err on failure.
+// Opens exclusively (OpenRead or Create); returns kNoHandle and sets err on failure.
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err);
+// Creates or replaces the file `name` below the directory `dir` as TFileMode::CreateNoFollow
+// says, exclusively, for reading and writing. `dir` is taken as it is, links included; in
+// `name` a folder that is a link, or a ".." folder, fails the create. Returns kNoHandle and
+// sets err on failure.
+TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err);
+// Removes the file `name` below `dir`, following no link within `name`.
+bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
+// Why the file system refused to create a file under a given name, for the errors that lie in
+// the name itself (a folder of it missing or not a folder, a link among its folders, a folder
+// in its place, too long, characters the file system does not take); "" for every error of
+// the environment (no space, no access, read-only, a held lock, too many open files, ...).
+std::string NameRefusalText(int err);
 // Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
 TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err.

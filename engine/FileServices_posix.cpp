@@ -50,6 +50,62 @@ bool Empty(int fd, int& err) {
     return true;
 }
 
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // search permission is enough
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// Opens the folder that holds the last part of `name`, starting at `dir` and going down one
+// folder at a time without following a link, so that no name can lead out of `dir`; `last`
+// receives the last part. Empty and "." parts are passed over; ".." is refused.
+int OpenFolderBelow(const std::string& dir, const std::string& name, std::string& last, int& err) {
+    int at = ::open(dir.c_str(), kFolderFlags);
+    if (at < 0) {
+        err = errno;
+        return -1;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cut = name.find('/', start);
+        if (cut == std::string::npos) break;
+        const std::string part = name.substr(start, cut - start);
+        start = cut + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            err = EINVAL;
+            ::close(at);
+            return -1;
+        }
+        const int next = ::openat(at, part.c_str(), kFolderFlags | O_NOFOLLOW);
+        if (next < 0) {
+            err = errno;
+            struct stat st;
+            if (err == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode))
+                err = ELOOP;  // a link to a folder: refused rather than followed
+            ::close(at);
+            return -1;
+        }
+        ::close(at);
+        at = next;
+    }
+    last = name.substr(start);
+    if (last.empty() || last == "." || last == "..") {
+        err = last == ".." ? EINVAL : EISDIR;
+        ::close(at);
+        return -1;
+    }
+    return at;
+}
+
+// What stands in an output file's place and must be replaced rather than written through: a
+// link, a pipe, a device or a socket, or a file that is also reachable under another name.
+bool MustReplace(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return false;  // the open fails on it
+    return !S_ISREG(st.st_mode) || st.st_nlink > 1;
+}
+
 }  // namespace
 
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
@@ -79,6 +135,84 @@ TOsHandle CreateTextFile(const std::string& path, int& err) {
         return kNoHandle;
     }
     return fd;
+}
+
+TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err) {
+    std::string last;
+    const int folder = OpenFolderBelow(dir, name, last, err);
+    if (folder < 0) return kNoHandle;
+    int fd = -1;
+    // Someone may swap a link into the place between the look and the open; a few rounds of
+    // replacing it settle that, and a place that keeps changing fails.
+    for (int round = 0; round < 4 && fd < 0; ++round) {
+        struct stat st;
+        if (::fstatat(folder, last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && MustReplace(st) &&
+            ::unlinkat(folder, last.c_str(), 0) != 0 && errno != ENOENT) {
+            err = errno;
+            break;
+        }
+        // Non-blocking, so that a pipe put in the place meanwhile cannot stall the open.
+        const int f = ::openat(folder, last.c_str(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (f < 0) {
+            err = errno;
+            if (err == ELOOP) continue;
+            break;
+        }
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+            ::close(f);
+            break;
+        }
+        if (::fstat(f, &st) != 0 || MustReplace(st)) {
+            err = ELOOP;
+            ::close(f);
+            continue;
+        }
+        if (!Empty(f, err)) {
+            ::close(f);
+            break;
+        }
+        const int flags = ::fcntl(f, F_GETFL);
+        if (flags < 0 || ::fcntl(f, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            err = errno;
+            ::close(f);
+            break;
+        }
+        fd = f;
+    }
+    ::close(folder);
+    return fd < 0 ? kNoHandle : fd;
+}
+
+bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
+    std::string last;
+    const int folder = OpenFolderBelow(dir, name, last, err);
+    if (folder < 0) return false;
+    const bool deleted = ::unlinkat(folder, last.c_str(), 0) == 0;
+    if (!deleted) err = errno;
+    ::close(folder);
+    return deleted;
+}
+
+std::string NameRefusalText(int err) {
+    switch (err) {
+        case ENOENT:
+            return "a folder of its path does not exist";
+        case ENOTDIR:
+            return "a part of its path is not a folder";
+        case ELOOP:
+            return "its path leads through a symbolic link";
+        case EISDIR:
+            return "a folder of that name is in the way";
+        case ENAMETOOLONG:
+            return "the name is too long for the file system";
+        case EINVAL:
+        case EILSEQ:
+            return "the file system does not take the name";
+        default:
+            return "";
+    }
 }
 
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err) {

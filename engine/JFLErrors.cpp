@@ -4,11 +4,11 @@
 
 namespace JFLFile {
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EStreamError("Unable to open file \"" + path + "\"") {}
+EFOpenError::EFOpenError(const std::string& path, int errorCode)
+    : EStreamError("Unable to open file \"" + path + "\""), ErrorCode(errorCode) {}
 
-EFCreateError::EFCreateError(const std::string& path)
-    : EStreamError("Unable to create file \"" + path + "\"") {}
+EFCreateError::EFCreateError(const std::string& path, int errorCode)
+    : EStreamError("Unable to create file \"" + path + "\""), ErrorCode(errorCode) {}
 
 EWriteError::EWriteError() : EStreamError("Stream write error") {}
 

@@ -20,11 +20,13 @@ class EStreamError : public EJFLError {
 };
 class EFOpenError : public EStreamError {  // "Unable to open file "%s""
   public:
-    explicit EFOpenError(const std::string& path);
+    explicit EFOpenError(const std::string& path, int errorCode = 0);
+    int ErrorCode;  // the platform's error number, 0 when unknown
 };
 class EFCreateError : public EStreamError {  // "Unable to create file "%s""
   public:
-    explicit EFCreateError(const std::string& path);
+    explicit EFCreateError(const std::string& path, int errorCode = 0);
+    int ErrorCode;  // the platform's error number, 0 when unknown
 };
 class EWriteError : public EStreamError {  // "Stream write error"
   public:

@@ -46,7 +46,9 @@ std::int32_t GetJFLIndexByName(const std::string& FileName);
 std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir);
 // Unpacks every entry into DirPath/<archive name before its first ".">, the description file
 // first when the options ask for it. Raises EJFLDamagedError at the end when members ended
-// early or entries had to be skipped; every other entry is still written.
+// early, entries had to be skipped for an unsafe name, or the file system refused an entry's
+// name; every other entry is still written. A failure of the environment (disk full, no
+// access, a held file, too many open files) ends the unpack at once with its own error.
 void ExtractFullJFLToDirectory(const std::string& DirPath);
 
 // ---- The description file ----

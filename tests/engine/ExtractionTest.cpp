@@ -206,15 +206,19 @@ TEST_F(Extraction, OutputDirectoryFailures) {
 }
 
 TEST_F(Extraction, UnwritableEntryStopsTheUnpackAfterItsIndexLine) {
+    // The entry's file is held open elsewhere: a fault of the environment, not of the name.
     const std::string path = dir / "t.jfl";
     WriteFile(path,
               ArchiveOfStreams(
-                  {{"a", Bytes{0x80, 'a'}}, {"sub/b", Bytes{0x80, 'b'}}, {"c", Bytes{0x80, 'c'}}}));
-    const std::string target = JoinPath(JoinPath(dir.Str(), "t"), "sub/b");
+                  {{"a", Bytes{0x80, 'a'}}, {"b", Bytes{0x80, 'b'}}, {"c", Bytes{0x80, 'c'}}}));
+    fs::create_directories(dir / "t");
+    const std::string target = JoinPath(JoinPath(dir.Str(), "t"), "b");
+    TFileStream holder(target, TFileMode::Create);
     EXPECT_EQ(ErrorOf([&] { RunUnpackCommand(path, dir.Str()); }),
               "Unable to create file \"" + target + "\"");
-    EXPECT_EQ(log.Lines.back(), "1:sub/b,1," + std::to_string(DataStart(3) + 2));
+    EXPECT_EQ(log.Lines.back(), "1:b,1," + std::to_string(DataStart(3) + 2));
     EXPECT_EQ(overall.Pos, 1) << "the bar stays at the entries finished";
+    EXPECT_FALSE(fs::exists(dir / "t/c"));
     EXPECT_EQ(JFLFileStream, nullptr);
 }
 

@@ -1,0 +1,185 @@
+// Arbitrary bytes as a .jfl archive, through everything that reads one: open, a listing that
+// decodes every member, the structure check and the deep check, the description file (written
+// and read back) and a full unpack. The engine's own errors are expected outcomes. A finding
+// is a sanitizer report, a decoder that yields bytes it did not read, a file that appears or
+// changes outside the output directory, or an input that does not end (libFuzzer's -timeout).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "DeepCheck.h"
+#include "DescriptionReader.h"
+#include "JFLFile.h"
+
+namespace fs = std::filesystem;
+using namespace JFLFile;
+
+namespace {
+
+// Made once per process under the temporary directory:
+//   root/l1/l2/l3/            holds only "inner" and "target.txt"
+//   root/l1/l2/l3/inner/      the unpack's DirPath: the archive, the description file and
+//                             the output directory "in"
+//   .../inner/in/             the output directory, seeded before every input with links
+//                             that lead out of it ("link" to target.txt, "up" to l3)
+// Every level above the output directory must look the same after every input.
+struct TLayout {
+    fs::path root, l1, l2, l3, inner, output, archive, description, target;
+};
+
+constexpr const char* kTargetText = "must stay as it is";
+
+[[noreturn]] void Finding(const std::string& what) {
+    std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+    std::abort();
+}
+
+const TLayout* gLayout = nullptr;  // lives to the end of the process
+
+void MakeLayout() {
+    auto* l = new TLayout;
+    std::string name = (fs::temp_directory_path() / "kelvorn-fuzz-XXXXXX").string();
+    if (!::mkdtemp(name.data())) Finding("cannot make the scratch directory");
+    l->root = name;
+    l->l1 = l->root / "l1";
+    l->l2 = l->l1 / "l2";
+    l->l3 = l->l2 / "l3";
+    l->inner = l->l3 / "inner";
+    l->output = l->inner / "in";
+    l->archive = l->inner / "in.jfl";
+    l->description = l->inner / "descriptor.txt";
+    l->target = l->l3 / "target.txt";
+    fs::create_directories(l->inner);
+    std::ofstream(l->target, std::ios::binary) << kTargetText;
+    gLayout = l;
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(gLayout->root, ec);
+    });
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Prepare(const TLayout& l, const std::uint8_t* data, std::size_t size) {
+    fs::remove_all(l.inner);
+    fs::create_directories(l.output);
+    fs::create_symlink(l.target, l.output / "link");
+    fs::create_directory_symlink(l.l3, l.output / "up");
+    std::ofstream(l.archive, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+void ExpectNothingOutside(const TLayout& l, const std::uint8_t* data, std::size_t size) {
+    const struct {
+        const fs::path& dir;
+        std::set<std::string> names;
+    } levels[] = {
+        {l.root, {"l1"}},
+        {l.l1, {"l2"}},
+        {l.l2, {"l3"}},
+        {l.l3, {"inner", "target.txt"}},
+    };
+    for (const auto& level : levels)
+        if (Names(level.dir) != level.names)
+            Finding("a file appeared beside the output directory in " + level.dir.string());
+    for (const std::string& name : Names(l.inner))
+        if (name != "in" && name != "in.jfl" && name != "descriptor.txt")
+            Finding("a file appeared beside the output directory: " + name);
+    if (!fs::is_regular_file(fs::symlink_status(l.target)) || ReadAll(l.target) != kTargetText)
+        Finding("the file behind a planted link was changed");
+    if (ReadAll(l.archive) != std::string(reinterpret_cast<const char*>(data), size))
+        Finding("the archive was changed");
+}
+
+class TCountingLog : public TJFLLogPane {
+  public:
+    void Append(std::string_view line) override { bytes_ += line.size(); }
+
+  private:
+    std::size_t bytes_ = 0;
+};
+
+class TBar : public TJFLProgressBar {
+  public:
+    void SetMin(std::int32_t) override {}
+    void SetMax(std::int32_t) override {}
+    void SetPosition(std::int32_t v) override { pos_ = v; }
+    std::int32_t Position() const override { return pos_; }
+
+  private:
+    std::int32_t pos_ = 0;
+};
+
+// Decodes every member as a listing would, counting its bytes: one chunk yields at most 130
+// bytes from at least 2 read, so a member never yields more than 65 times what was read.
+void ListMembers() {
+    for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
+        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
+        JFLFileStream->Seek(e.Offset);
+        std::int64_t counted = 0;
+        const TDecodeResult r = DecodeChunks(
+            *JFLFileStream, EndMark(e),
+            [&](const std::uint8_t*, std::size_t n) { counted += static_cast<std::int64_t>(n); });
+        const std::int64_t read = JFLFileStream->Position() - e.Offset;
+        if (counted != r.Written) Finding("the decoder's count differs from what it delivered");
+        if (read < 0 || r.Written > 65 * read) Finding("a member yielded bytes that were not read");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MakeLayout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TLayout& l = *gLayout;
+    static TCountingLog log;
+    static TBar bar;
+    InitJFLMemoBox(&log);
+    InitJFLFileProgress(&bar);
+
+    Prepare(l, data, size);
+    try {
+        InitJFLForReading(l.archive.string());
+        try {
+            ListMembers();
+        } catch (const EJFLError&) {
+        }
+        try {
+            CheckJFLStructure();
+            DeepCheckJFL();
+        } catch (const EJFLError&) {
+        }
+        try {
+            CreateJFLDescriptionInText(l.description.string());
+            ReadJFLDescription(l.description.string());
+        } catch (const EJFLError&) {
+        }
+        try {
+            ExtractFullJFLToDirectory(l.inner.string());
+        } catch (const EJFLError&) {
+        }
+    } catch (const EJFLError&) {
+    }
+    UnInitJFL();
+    ExpectNothingOutside(l, data, size);
+    return 0;
+}
