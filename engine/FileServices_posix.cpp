@@ -109,7 +109,10 @@ bool MustReplace(const struct stat& st) {
 }  // namespace
 
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
-    const int fd = OpenLocked(path, mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDONLY, err);
+    // Non-blocking, so that a FIFO among a directory's files cannot stall the open; only a
+    // regular file is a file to read.
+    const int fd =
+        OpenLocked(path, mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK, err);
     if (fd < 0) return kNoHandle;
     if (mode == TFileMode::Create) {
         if (!Empty(fd, err)) {
@@ -118,11 +121,12 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
         }
     } else {
         struct stat st;
-        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {  // a directory is not a file
-            err = EISDIR;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
             ::close(fd);
             return kNoHandle;
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return fd;
 }

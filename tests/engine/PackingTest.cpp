@@ -2,6 +2,10 @@
 // failures, and round trips through the unpacker.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -427,6 +431,18 @@ TEST_F(Packing, AMemberHeldElsewhereStopsThePack) {
         TFileStream reopened(JoinPath(src, name), TFileMode::OpenRead);
     TFileStream reopened(archive, TFileMode::Create);
 }
+
+#ifndef _WIN32
+// A FIFO among the files would block a plain open forever; it is refused like any file that
+// cannot be opened.
+TEST_F(Packing, AFifoAmongTheFilesStopsThePackInsteadOfHanging) {
+    Put("a.bin", ToBytes("a"));
+    const std::string fifo = JoinPath(src, "pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { Pack(); }), "Unable to open file \"" + fifo + "\"");
+    EXPECT_TRUE(TableIsZero(Archive()));
+}
+#endif
 
 #ifndef _WIN32
 // A member cut short while it is packed stops the pack rather than storing fewer bytes than
