@@ -1,0 +1,87 @@
+#include "WindowTestSupport.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+
+#include "EngineText.h"
+#include "JFLFile.h"
+
+namespace kelvorn_test {
+
+void WindowTest::SetUp() {
+    JFLFile::UnInitJFL();
+    JFLFile::InitJFLMemoBox(nullptr);
+    JFLFile::InitJFLFileProgress(nullptr);
+    JFLFile::InitJFLAdditionalProgress(nullptr);
+    Form1 = new TForm1;
+    frm_options = new Tfrm_options;
+    options = std::make_unique<kelvorn_ui::TOptionsAdapter>(*frm_options);
+    messages = std::make_unique<kelvorn_ui::TMessageBoxAdapter>(Form1);
+    JFLFile::InitJFLOptions(options.get());
+    JFLFile::InitJFLMessageBox(messages.get());
+    Form1->show();
+
+    pendingAnswers = std::make_unique<QObject>();
+    watchdog = std::make_unique<QTimer>();
+    auto seen = std::make_shared<std::pair<QWidget*, int>>(nullptr, 0);
+    QObject::connect(watchdog.get(), &QTimer::timeout, [seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != seen->first) {
+            *seen = {modal, 0};
+        } else if (modal && ++seen->second == 30) {
+            ADD_FAILURE() << "unanswered modal " << modal->metaObject()->className() << ": "
+                          << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        }
+    });
+    watchdog->start(100);
+}
+
+void WindowTest::TearDown() {
+    watchdog.reset();
+    for (QTimer* answer : pendingAnswers->findChildren<QTimer*>())
+        if (answer->isActive()) ADD_FAILURE() << "an expected dialog never opened";
+    pendingAnswers.reset();
+    JFLFile::UnInitJFL();
+    JFLFile::InitJFLOptions(nullptr);
+    JFLFile::InitJFLMessageBox(nullptr);
+    delete frm_options;
+    delete Form1;
+    frm_options = nullptr;
+    Form1 = nullptr;
+    EXPECT_EQ(JFLFile::Memo, nullptr) << "a binding outlived its widget";
+    EXPECT_EQ(JFLFile::Progress, nullptr);
+    EXPECT_EQ(JFLFile::Progress2, nullptr);
+}
+
+QStringList WindowTest::PaneLines() {
+    const QString text = Form1->Progress->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void WindowTest::Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Confirm(QFileDialog* dialog, const QString& path) {
+    // Typed into the name box, as a user types it (selectFile leaves a focused box alone).
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name)
+        name->setText(path);
+    else
+        ADD_FAILURE() << "the file dialog has no name box";
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+void Cancel(QFileDialog* dialog) {
+    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+}
+
+QStringList ToQStrings(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& line : lines) out << kelvorn_ui::FromEngineText(line);
+    return out;
+}
+
+}  // namespace kelvorn_test
