@@ -4,8 +4,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextBlock>
 #include <algorithm>
 #include <vector>
 
@@ -143,23 +145,86 @@ void TDeferredOutput::Changed() {
 
 // ---- Log pane ----
 
-TLogPaneAdapter::TLogPaneAdapter(QPlainTextEdit* pane) : QObject(pane), pane_(pane) {}
+namespace {
+
+// A text block costs the document several microseconds, far more than the engine takes to make
+// a line, so the pane keeps runs of log lines in one block, separated by line separators
+// (U+2028): the pane shows, selects, copies and saves them as lines all the same.
+constexpr int kLinesPerBlock = 16;
+
+// The document layout of a pane without line wrapping. The plain-text layout counts one line
+// for every block it has not laid out yet, and the pane's scroll bar goes by that count; here
+// a block's lines are counted from its line separators, so the scroll bar is right without
+// laying out (and shaping) every line of the log.
+class TLogLayout final : public QPlainTextDocumentLayout {
+  public:
+    explicit TLogLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {
+        // Laying the document out afresh (a new width) forgets every block's count.
+        connect(this, &QAbstractTextDocumentLayout::update, this, [this] {
+            if (!changing_ && this->document()->lineCount() < counted_)
+                CountLines(this->document()->firstBlock(), this->document()->lastBlock());
+        });
+    }
+
+  protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override {
+        changing_ = true;
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        changing_ = false;
+        CountLines(document()->findBlock(from), document()->findBlock(from + charsAdded));
+    }
+
+  private:
+    void CountLines(QTextBlock block, const QTextBlock& last) {
+        bool changed = false;
+        for (; block.isValid(); block = block.next()) {
+            const int lines = static_cast<int>(block.text().count(QChar::LineSeparator)) + 1;
+            if (block.isVisible() && block.lineCount() != lines) {
+                block.setLineCount(lines);
+                changed = true;
+            }
+            if (block == last) break;
+        }
+        counted_ = document()->lineCount();
+        if (changed) emit documentSizeChanged(documentSize());
+    }
+
+    bool changing_ = false;
+    int counted_ = 0;  // the document's lines as last counted
+};
+
+}  // namespace
+
+TLogPaneAdapter::TLogPaneAdapter(QPlainTextEdit* pane) : QObject(pane), pane_(pane) {
+    if (dynamic_cast<TLogLayout*>(pane->document()->documentLayout())) return;
+    const QString text = pane->toPlainText();
+    const bool undo = pane->isUndoRedoEnabled();
+    auto* document = new QTextDocument(pane);
+    document->setDocumentLayout(new TLogLayout(document));
+    pane->setDocument(document);
+    pane->setPlainText(text);
+    pane->setUndoRedoEnabled(undo);
+}
 
 TLogPaneAdapter::~TLogPaneAdapter() {
     if (JFLFile::Memo == this) JFLFile::InitJFLMemoBox(nullptr);
 }
 
 void TLogPaneAdapter::Append(std::string_view line) {
-    if (hasPending_) pending_ += QLatin1Char('\n');
-    pending_ += FromEngineText(line);
+    if (hasPending_) pending_ += '\n';
+    pending_ += line;
     hasPending_ = true;
     Changed();
 }
 
 void TLogPaneAdapter::Flush() {
     if (!hasPending_) return;
-    pane_->appendPlainText(pending_);
-    pending_.truncate(0);
+    QString text = FromEngineText(pending_);
+    int lines = 0;
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') && ++lines % kLinesPerBlock != 0) c = QChar::LineSeparator;
+    pane_->appendPlainText(text);
+    pending_.clear();
     hasPending_ = false;
 }
 

@@ -61,7 +61,7 @@ class TLogPaneAdapter final : public QObject, public JFLFile::TJFLLogPane, publi
 
   private:
     QPlainTextEdit* pane_;
-    QString pending_;  // lines not yet in the pane, joined by "\n"
+    std::string pending_;  // the engine's bytes of the lines not yet in the pane, joined by "\n"
     bool hasPending_ = false;
 };
 

@@ -34,6 +34,7 @@ std::size_t ValidSequence(std::string_view s, std::size_t i, char32_t& cp) {
     if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
         cp = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
         if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;  // overlong, surrogate
+        if (cp == QChar::LineSeparator || cp == QChar::ParagraphSeparator) return 0;
         return 3;
     }
     if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
@@ -67,7 +68,9 @@ void PutUtf8(std::string& out, char32_t cp) {
 
 QString FromEngineText(std::string_view bytes) {
     const QString fast = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (!fast.contains(QChar::ReplacementCharacter)) return fast;
+    if (!fast.contains(QChar::ReplacementCharacter) && !fast.contains(QChar::LineSeparator) &&
+        !fast.contains(QChar::ParagraphSeparator))
+        return fast;
 
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));

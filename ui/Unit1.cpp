@@ -25,6 +25,7 @@ namespace {
 QStringList PaneLines(const QPlainTextEdit* pane) {
     QString text = pane->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     if (text.isEmpty()) return {};
     QStringList lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         QDir::toNativeSeparators(temp.filePath(QStringLiteral("2/fron1.jfl"))));
 #endif
     Progress->setUndoRedoEnabled(false);
+    LogPaneOf(Progress);  // the pane's document as the engine's log needs it
 
     SelectDirectory = MakeFileDialog(this, "SelectDirectory",
                                      QStringLiteral("Select directory of unpacked files"),

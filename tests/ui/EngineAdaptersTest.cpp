@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 
 #include "EngineText.h"
@@ -110,8 +113,9 @@ TEST_F(EngineAdapters, OptionsAreReadFromTheControlsWhenAsked) {
     EXPECT_EQ(o.DescriptionPath(), "two.txt");
 }
 
-// Hundreds of thousands of lines: batched, they cost little more than building the strings.
-TEST_F(EngineAdapters, ManyLinesAreCheap) {
+// Hundreds of thousands of lines: batched and kept in runs, they cost little more than making
+// them; the pane still counts every line for its scroll bar, also after it was laid out anew.
+TEST_F(EngineAdapters, ManyLinesAreCheapAndCounted) {
     constexpr int kLines = 300000;
     QElapsedTimer clock;
     clock.start();
@@ -120,9 +124,43 @@ TEST_F(EngineAdapters, ManyLinesAreCheap) {
         for (int i = 0; i < kLines; ++i) log->Append("Final file size:" + std::to_string(i));
     });
     const qint64 ms = clock.elapsed();
-    EXPECT_EQ(Form1->Progress->document()->blockCount(), kLines);
     EXPECT_LT(ms, 10000) << "appending the lines took " << ms << " ms";
-    std::printf("[ info ] %d lines in %lld ms\n", kLines, static_cast<long long>(ms));
+    std::printf("[ info     ] %d lines in %lld ms\n", kLines, static_cast<long long>(ms));
+
+    QPlainTextEdit* pane = Form1->Progress;
+    const QStringList lines = PaneLines();
+    ASSERT_EQ(lines.size(), kLines);
+    EXPECT_EQ(lines[123456], "Final file size:123456");
+    EXPECT_EQ(pane->document()->lineCount(), kLines);
+    const int visible = pane->verticalScrollBar()->pageStep();
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), kLines - visible);
+
+    pane->resize(pane->width() + 100, pane->height());  // a new width: laid out afresh
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane->document()->lineCount(), kLines);
+
+    pane->verticalScrollBar()->setValue(200000);
+    QCoreApplication::processEvents();
+    QTextCursor top = pane->cursorForPosition(QPoint(1, 1));
+    top.select(QTextCursor::LineUnderCursor);
+    EXPECT_EQ(top.selectedText(), "Final file size:200000")
+        << "the scroll bar's lines are the log's";
+}
+
+TEST_F(EngineAdapters, UserEditsKeepTheLinesCounted) {
+    kelvorn_ui::RunHandler(Form1, [&] {
+        for (int i = 0; i < 40; ++i)
+            LogPaneOf(Form1->Progress)->Append("line " + std::to_string(i));
+    });
+    QPlainTextEdit* pane = Form1->Progress;
+    QTextCursor cursor(pane->document());
+    cursor.setPosition(3);
+    cursor.insertText("\nsplit");
+    EXPECT_EQ(pane->document()->lineCount(), 41);
+    cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 5);
+    cursor.removeSelectedText();
+    EXPECT_EQ(pane->document()->lineCount(), 36);
+    EXPECT_EQ(PaneLines().size(), 36);
 }
 
 TEST(EngineText, BytesSurviveTheWayThroughTheWidgets) {
@@ -133,9 +171,16 @@ TEST(EngineText, BytesSurviveTheWayThroughTheWidgets) {
         "\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80",     // a surrogate, an overlong, beyond U+10FFFF
         "\xE2\x82",                                   // cut short
         "\xEF\xBF\xBD",                               // a real replacement character
+        "\xE2\x80\xA8\xE2\x80\xA9",                   // line and paragraph separators
     };
     for (const std::string& bytes : cases)
         EXPECT_EQ(kelvorn_ui::ToEngineText(kelvorn_ui::FromEngineText(bytes)), bytes);
+    // A line or paragraph separator in a name does not break a line of the log.
+    const QString separators = kelvorn_ui::FromEngineText(
+        "a\xE2\x80\xA8"
+        "b\xE2\x80\xA9");
+    EXPECT_FALSE(separators.contains(QChar::LineSeparator) ||
+                 separators.contains(QChar::ParagraphSeparator));
     EXPECT_EQ(kelvorn_ui::FromEngineText("caf\xC3\xA9"), QString::fromUtf8("caf\xC3\xA9"));
 }
 
