@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::stoi(argv[2]) : 5;
 
     const fs::path work =
-        fs::temp_directory_path() / ("kelvorn-unpack-timing-" + std::to_string(::getpid()));
+        fs::temp_directory_path() /
+        ("kelvorn-unpack-timing-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(work);
     const std::string archive = (work / "fron1.jfl").string();
     const fs::path out = work / "out";
