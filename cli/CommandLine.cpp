@@ -6,12 +6,13 @@ namespace kelvorn_cli {
 
 const char* const kUsage =
     "Usage:\n"
-    "  kelvorn-cli pack DIR ARCHIVE [--rle] [--rle-bitmaps-only] [--verbose]\n"
+    "  kelvorn-cli pack DIR ARCHIVE [--order FILE] [--rle] [--rle-bitmaps-only] [--verbose]\n"
     "  kelvorn-cli unpack ARCHIVE DIR [--describe FILE] [--verbose]\n"
     "  kelvorn-cli list ARCHIVE\n"
-    "  kelvorn-cli check ARCHIVE\n"
+    "  kelvorn-cli check ARCHIVE [--deep]\n"
     "  kelvorn-cli extract ARCHIVE NAME DIR [--verbose]\n"
     "  kelvorn-cli describe ARCHIVE FILE\n"
+    "  kelvorn-cli verify ARCHIVE DIR\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {
@@ -27,28 +28,37 @@ const char* const kHelpBody =
     "  check     print the entries whose data starts past the end of the file (\"+0\": none)\n"
     "  extract   write the member named NAME (exact bytes, case matters) into DIR\n"
     "  describe  write the description file of ARCHIVE's table to FILE\n"
+    "  verify    compare every member of ARCHIVE with the file unpacking writes for it in\n"
+    "            DIR, and DIR's files with the members: one line per difference (\"differs:\"\n"
+    "            with the first differing byte, \"missing:\", \"unreadable:\", \"extra:\",\n"
+    "            \"damage:\")\n"
     "\n"
     "Options:\n"
+    "  --order FILE        pack the files in the order of the description file FILE (as\n"
+    "                      unpack --describe writes it), the files it does not name after\n"
     "  --rle               pass every block through the RLE compressor\n"
     "  --rle-bitmaps-only  the same, but store members ending in \".txt\" or \".ifc\" plain;\n"
     "                      implies --rle\n"
     "  --describe FILE     write the description file to FILE before unpacking\n"
+    "  --deep              check decodes every member and prints every finding, one per line\n"
+    "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
     "  --verbose           print every log line to standard output (and the compressor's\n"
     "                      \"Block length=\" lines to standard error)\n"
     "  -h, --help          show this help\n"
     "  --version           show the version\n"
     "\n"
     "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
-    "terminal; pack, unpack and extract end with a one-line summary there. Put \"--\" before\n"
-    "a path or NAME that begins with \"-\".\n"
+    "terminal; pack, unpack, extract, check --deep and verify end with a one-line summary\n"
+    "there. Put \"--\" before a path or NAME that begins with \"-\".\n"
     "\n"
-    "Exit status: 0 success; 1 failure, or findings of check and list; 2 usage error.\n";
+    "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
+    "found by verify; 2 usage error.\n";
 
 }  // namespace
 
 TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     TRequest r;
-    std::string describeTo;
+    std::string describeTo, orderFrom;
 
     CLI::App app{"", "kelvorn-cli"};
     app.require_subcommand(1);
@@ -57,6 +67,7 @@ TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std:
     CLI::App* pack = app.add_subcommand("pack");
     pack->add_option("DIR", r.Dir)->required();
     pack->add_option("ARCHIVE", r.Archive)->required();
+    CLI::Option* order = pack->add_option("--order", orderFrom);
     pack->add_flag("--rle", r.Rle);
     pack->add_flag("--rle-bitmaps-only", r.RleBitmapsOnly);
     pack->add_flag("--verbose", r.Verbose);
@@ -75,6 +86,7 @@ TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std:
 
     CLI::App* check = app.add_subcommand("check");
     check->add_option("ARCHIVE", r.Archive)->required();
+    check->add_flag("--deep", r.Deep);
     check->callback([&] { r.Command = TCommand::Check; });
 
     CLI::App* extract = app.add_subcommand("extract");
@@ -88,6 +100,11 @@ TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std:
     describeCmd->add_option("ARCHIVE", r.Archive)->required();
     describeCmd->add_option("FILE", r.File)->required();
     describeCmd->callback([&] { r.Command = TCommand::Describe; });
+
+    CLI::App* verify = app.add_subcommand("verify");
+    verify->add_option("ARCHIVE", r.Archive)->required();
+    verify->add_option("DIR", r.Dir)->required();
+    verify->callback([&] { r.Command = TCommand::Verify; });
 
     try {
         app.parse(argc, argv);
@@ -106,6 +123,7 @@ TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std:
     }
 
     if (*describe) r.DescribeTo = describeTo;
+    if (*order) r.OrderFrom = orderFrom;
     if (r.RleBitmapsOnly) r.Rle = true;
     return {r, kExitSuccess};
 }

@@ -7,16 +7,19 @@
 
 namespace kelvorn_cli {
 
-enum class TCommand { Pack, Unpack, List, Check, Extract, Describe };
+enum class TCommand { Pack, Unpack, List, Check, Extract, Describe, Verify };
 
 // One parsed invocation. Paths and names are passed on exactly as given.
 struct TRequest {
     TCommand Command = TCommand::List;
     std::string Archive;
-    std::string Dir;   // pack: the directory packed; unpack, extract: where output goes
+    std::string Dir;   // pack: the directory packed; unpack, extract: where output goes;
+                       // verify: the directory compared
     std::string Name;  // extract: the member, by exact name
     std::string File;  // describe: the description file
     std::optional<std::string> DescribeTo;  // unpack --describe FILE
+    std::optional<std::string> OrderFrom;   // pack --order FILE: a description file
+    bool Deep = false;                      // check --deep
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;

@@ -2,12 +2,16 @@
 
 #include <filesystem>
 
+#include "DeepCheck.h"
+#include "DirectoryPacking.h"
 #include "JFLCommands.h"
 #include "JFLFile.h"
 #include "Listing.h"
 #include "LogLine.h"
+#include "MemberOrder.h"
 #include "Paths.h"
 #include "TerminalSinks.h"
+#include "Verify.h"
 
 namespace kelvorn_cli {
 
@@ -93,7 +97,18 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
 
 int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
-    RunReported(r, "Packing", true, out, err, [&] { JFLFile::RunPackCommand(r.Archive, r.Dir); });
+    // The order is settled before the archive is created: a description that cannot be read,
+    // or names that DIR lacks, leave an existing archive as it was.
+    std::optional<JFLFile::TStringList> order;
+    if (r.OrderFrom)
+        order = JFLFile::OrderJFLMembers(r.Dir, JFLFile::ReadJFLDescription(*r.OrderFrom));
+    RunReported(r, "Packing", true, out, err, [&] {
+        if (order)
+            JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForWriting(r.Archive); },
+                                     [&] { JFLFile::PackJFLFiles(*order); });
+        else
+            JFLFile::RunPackCommand(r.Archive, r.Dir);
+    });
     if (r.Verbose) return kExitSuccess;
     PutLine(err, "Packed " +
                      Plural(static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), "member",
@@ -165,6 +180,70 @@ int Check(const TRequest& r, std::FILE* out, std::FILE* err) {
     return kExitFailure;
 }
 
+// Every finding on `out`, "damage: " or "note: " first; the summary on `err`.
+int DeepCheck(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const std::vector<JFLFile::TJFLFinding> findings = JFLFile::WithOpenArchive(
+        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return JFLFile::DeepCheckJFL(); });
+    std::int64_t damage = 0;
+    for (const JFLFile::TJFLFinding& f : findings) {
+        if (f.Damage) ++damage;
+        PutLine(out, (f.Damage ? "damage: " : "note: ") + Printable(f.Text));
+    }
+    std::fflush(out);
+    PutLine(err, "Deep check of " + Quoted(r.Archive) + ": " +
+                     Plural(JFLFile::TotalFiles, "entry", "entries") + ", " +
+                     Plural(damage, "damage finding", "damage findings") + ", " +
+                     Plural(static_cast<std::int64_t>(findings.size()) - damage, "note", "notes"));
+    return damage ? kExitFailure : kExitSuccess;
+}
+
+const char* VerifyPrefix(JFLFile::TJFLVerifyFinding::TKind kind) {
+    using K = JFLFile::TJFLVerifyFinding;
+    switch (kind) {
+        case K::kDiffers:
+            return "differs: ";
+        case K::kMissing:
+            return "missing: ";
+        case K::kUnreadable:
+            return "unreadable: ";
+        case K::kExtra:
+            return "extra: ";
+        case K::kEndsEarly:
+        case K::kNotComparable:
+            return "damage: ";
+    }
+    return "";
+}
+
+// Every difference on `out`, one per line; the summary on `err`.
+int Verify(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const JFLFile::TJFLVerifyResult result =
+        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
+                                 [&] { return JFLFile::VerifyJFLAgainstDirectory(r.Dir); });
+    using K = JFLFile::TJFLVerifyFinding;
+    std::int64_t counts[K::kExtra + 1] = {};
+    for (const K& f : result.Findings) {
+        ++counts[f.Kind];
+        PutLine(out, VerifyPrefix(f.Kind) + Printable(f.Text));
+    }
+    std::fflush(out);
+    std::string summary = "Verified " + Quoted(r.Archive) + " against " + Quoted(r.Dir) + ": " +
+                          Concat(result.Equal, " of ", result.Entries, " members equal");
+    const std::pair<K::TKind, const char*> parts[] = {
+        {K::kDiffers, " differing"},
+        {K::kMissing, " missing"},
+        {K::kUnreadable, " unreadable"},
+        {K::kEndsEarly, " with data ending early"},
+        {K::kNotComparable, " not comparable"},
+    };
+    for (const auto& [kind, what] : parts)
+        if (counts[kind]) summary += Concat(", ", counts[kind], what);
+    if (counts[K::kExtra])
+        summary += ", " + Plural(counts[K::kExtra], "file", "files") + " not in the archive";
+    PutLine(err, summary);
+    return result.Findings.empty() ? kExitSuccess : kExitFailure;
+}
+
 int Describe(const TRequest& r) {
     JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
                              [&] { JFLFile::CreateJFLDescriptionInText(r.File); });
@@ -182,11 +261,13 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::List:
             return List(request, out, err);
         case TCommand::Check:
-            return Check(request, out, err);
+            return request.Deep ? DeepCheck(request, out, err) : Check(request, out, err);
         case TCommand::Extract:
             return Extract(request, out, err);
         case TCommand::Describe:
             return Describe(request);
+        case TCommand::Verify:
+            return Verify(request, out, err);
     }
     return kExitFailure;
 }

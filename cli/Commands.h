@@ -14,9 +14,10 @@ class ECliError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Runs the request; output on `out`, progress, summaries and findings on `err`. Returns
-// kExitSuccess, or kExitFailure when check or list found damage. Every other failure is
-// raised (JFLFile::EJFLError, ECliError) after the command's streams are closed.
+// Runs the request; output and the findings of check --deep and verify on `out`; progress,
+// summaries and the plain check's findings on `err`. Returns kExitSuccess, or kExitFailure
+// when check or list found damage or verify a difference. Every other failure is raised
+// (JFLFile::EJFLError, ECliError) after the command's streams are closed.
 int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err);
 
 }  // namespace kelvorn_cli

@@ -23,17 +23,17 @@ std::vector<TListRow> ReadListing() {
     return rows;
 }
 
-namespace {
-
-constexpr const char* kEndedEarlyMark = "  data ends early";
-constexpr const char* kGap = "  ";
-
-std::string Printable(const std::string& name) {
-    std::string s = name;
+std::string Printable(const std::string& text) {
+    std::string s = text;
     for (char& c : s)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return s;
 }
+
+namespace {
+
+constexpr const char* kEndedEarlyMark = "  data ends early";
+constexpr const char* kGap = "  ";
 
 // Columns on a terminal: UTF-8 text counts its characters, anything else its bytes.
 std::size_t DisplayWidth(const std::string& s) {

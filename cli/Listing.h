@@ -18,6 +18,9 @@ struct TListRow {
     bool EndedEarly = false;  // its data ran out before its end mark
 };
 
+// The text with every control character shown as "?", so that it stays on one line.
+std::string Printable(const std::string& text);
+
 // Decodes every entry of the open archive and counts its bytes.
 std::vector<TListRow> ReadListing();
 

@@ -1,28 +1,13 @@
 // Unpacking the whole open archive into a directory named after it.
-#include <unordered_set>
-
 #include "EntryExtraction.h"
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
+#include "UnpackNames.h"
 
 namespace JFLFile {
 
 namespace {
-
-// A file name for a later entry that repeats a name already written in this unpack: a
-// counter before the name's last component, skipping every name that the table bears or
-// that this unpack wrote, so no entry's bytes overwrite another's.
-std::string FreeName(const std::string& name, const std::unordered_set<std::string>& tableNames,
-                     const std::unordered_set<std::string>& written) {
-    const std::size_t cut = name.find_last_of(PathDelim);
-    const std::string dir = cut == std::string::npos ? "" : name.substr(0, cut + 1);
-    const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
-    for (std::uint64_t k = 0;; ++k) {
-        std::string candidate = Concat(dir, k, "_", file);
-        if (!tableNames.count(candidate) && !written.count(candidate)) return candidate;
-    }
-}
 
 // "a.txt, b.bin" for at most a handful of names, then how many more.
 std::string NameList(const TStringList& names) {
@@ -48,24 +33,20 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     }
     DescriptionGenerator();
 
-    std::unordered_set<std::string> tableNames;
-    for (std::int32_t i = 0; i < count; ++i)
-        tableNames.insert(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
-    std::unordered_set<std::string> written;
+    TUnpackNaming naming;
     TStringList endedEarly, skipped, refused;
 
     for (std::int32_t i = 0; i < count; ++i) {
         const TJFLFileEntry& entry = JFLFileEntries[i];
         const std::string name = ConvertJFLFileNameToString(entry.Name);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
-        const std::string outName =
-            written.count(name) ? FreeName(name, tableNames, written) : name;
+        const std::string outName = naming.NameFor(name);
         try {
             const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
             if (r.Outcome == TEntryExtraction::kSkipped)
                 skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
             else
-                written.insert(outName);
+                naming.Wrote(outName);
             if (r.EndedEarly) endedEarly.push_back(outName);
         } catch (const EFCreateError& e) {
             // A name this file system cannot hold costs only its own entry. Everything else (a

@@ -1,8 +1,9 @@
 // Arbitrary bytes as a .jfl archive, through everything that reads one: open, a listing that
 // decodes every member, the structure check and the deep check, the description file (written
-// and read back) and a full unpack. The engine's own errors are expected outcomes. A finding
-// is a sanitizer report, a decoder that yields bytes it did not read, a file that appears or
-// changes outside the output directory, or an input that does not end (libFuzzer's -timeout).
+// and read back), a full unpack and the verify of what it wrote. The engine's own errors are
+// expected outcomes. A finding is a sanitizer report, a decoder that yields bytes it did not
+// read, a file that appears or changes outside the output directory, or an input that does not
+// end (libFuzzer's -timeout).
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "DeepCheck.h"
 #include "DescriptionReader.h"
 #include "JFLFile.h"
+#include "Verify.h"
 
 namespace fs = std::filesystem;
 using namespace JFLFile;
@@ -175,6 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             ExtractFullJFLToDirectory(l.inner.string());
+        } catch (const EJFLError&) {
+        }
+        try {
+            VerifyJFLAgainstDirectory(l.output.string());
         } catch (const EJFLError&) {
         }
     } catch (const EJFLError&) {

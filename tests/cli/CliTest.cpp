@@ -81,10 +81,19 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) {
     *os << c.Label;
 }
 
-class CliRoundTrip : public CliTest, public ::testing::WithParamInterface<RoundTripCase> {};
+class CliRoundTrip : public CliTest, public ::testing::WithParamInterface<RoundTripCase> {
+  protected:
+    CliResult Pack(const std::string& from, const std::string& archive,
+                   std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"pack", from, archive};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), GetParam().Flags.begin(), GetParam().Flags.end());
+        return Run(args);
+    }
+};
 
-TEST_P(CliRoundTrip, PackThenUnpackGivesTheSameFiles) {
-    const Tree tree = {
+Tree RoundTripTree() {
+    return {
         {"empty", {}},
         {"a.txt", ToBytes("abc")},
         {"block127.bin", Distinct(127)},
@@ -94,6 +103,10 @@ TEST_P(CliRoundTrip, PackThenUnpackGivesTheSameFiles) {
         {"random.dat", Distinct(70000, 5)},
         {".hidden", ToBytes("h")},
     };
+}
+
+TEST_P(CliRoundTrip, PackThenUnpackGivesTheSameFiles) {
+    const Tree tree = RoundTripTree();
     const std::string src = Path("src"), archive = Path("game.jfl"), out = Path("out");
     WriteTree(src, tree);
     fs::create_directories(JoinPath(src, "subdir"));
@@ -140,6 +153,49 @@ TEST_P(CliRoundTrip, PackThenUnpackGivesTheSameFiles) {
     EXPECT_EQ(check.ExitCode, 0);
     EXPECT_EQ(check.Out, "+0\n");
     EXPECT_EQ(check.Err, "");
+}
+
+TEST_P(CliRoundTrip, RepackInTheDescribedOrderGivesTheSameBytes) {
+    const std::string src = Path("src"), out = Path("out");
+    const std::string first = Path("first.jfl"), second = Path("second.jfl");
+    WriteTree(src, RoundTripTree());
+    fs::create_directories(out);
+    // Written by hand: three members first, whatever the directory's own order; a comment, a
+    // blank line and an unknown line are skipped, and lines may end in LF alone.
+    WriteFile(Path("order.txt"), ToBytes("# chosen by hand\n"
+                                         "Original filename:runs.txt\n"
+                                         "\n"
+                                         "Original filename:.hidden\n"
+                                         "Size:12\n"
+                                         "whatever\n"
+                                         "Original filename:a.txt\n"));
+    const CliResult pack = Pack(src, first, {"--order", Path("order.txt")});
+    ASSERT_EQ(pack.ExitCode, 0) << pack.Err;
+    EXPECT_EQ(pack.Out, "");
+    EXPECT_EQ(pack.Err.rfind("Packed 8 members into " + Quoted(first) + " (", 0), 0u) << pack.Err;
+    const CliResult list = Run({"list", first});
+    const std::vector<std::string> rows = Lines(list.Out);
+    ASSERT_EQ(rows.size(), 10u) << list.Out;
+    EXPECT_EQ(rows[1].find("    0  runs.txt "), 0u) << list.Out;
+    EXPECT_EQ(rows[2].find("    1  .hidden "), 0u) << list.Out;
+    EXPECT_EQ(rows[3].find("    2  a.txt "), 0u) << list.Out;
+
+    const CliResult unpack = Run({"unpack", first, out, "--describe", Path("first.txt")});
+    ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
+    const CliResult repack = Pack(JoinPath(out, "first"), second, {"--order", Path("first.txt")});
+    ASSERT_EQ(repack.ExitCode, 0) << repack.Err;
+    EXPECT_EQ(ReadFile(second), ReadFile(first));
+
+    const CliResult deep = Run({"check", first, "--deep"});
+    EXPECT_EQ(deep.ExitCode, 0);
+    EXPECT_EQ(deep.Out, "");
+    EXPECT_EQ(deep.Err,
+              "Deep check of " + Quoted(first) + ": 8 entries, 0 damage findings, 0 notes\n");
+    const CliResult verify = Run({"verify", first, JoinPath(out, "first")});
+    EXPECT_EQ(verify.ExitCode, 0);
+    EXPECT_EQ(verify.Out, "");
+    EXPECT_EQ(verify.Err, "Verified " + Quoted(first) + " against " +
+                              Quoted(JoinPath(out, "first")) + ": 8 of 8 members equal\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,6 +399,109 @@ TEST_F(CliTest, DescribeAndUnpackDescribeWriteTheSameDescriptionFile) {
     EXPECT_EQ(ReadText(Path("two.txt")), text);
 }
 
+// ---- pack --order --------------------------------------------------------------------------
+
+TEST_F(CliTest, PackOrderFailuresLeaveAnExistingArchiveAsItWas) {
+    const std::string src = Path("src"), archive = Path("keep.jfl"), description = Path("d.txt");
+    WriteTree(src, {{"a.txt", ToBytes("a")}, {"b.txt", ToBytes("b")}});
+    fs::create_directories(JoinPath(src, "sub"));
+    const Bytes old = ToBytes("not touched");
+    const struct {
+        const char* Label;
+        const char* Description;  // null: no description file
+        std::string Err;          // after "kelvorn-cli: "
+    } cases[] = {
+        {"bad number", "Original filename:a.txt\r\nOffset:12x\r\n",
+         "Description file " + Quoted(description) +
+             ", line 2: \"Offset:\" is not followed by a 32-bit whole number"},
+        {"field before any name", "# comment\r\nSize:1\r\n",
+         "Description file " + Quoted(description) +
+             ", line 2: \"Size:\" before any \"Original filename:\""},
+        {"names the directory lacks",
+         "Original filename:a.txt\r\nOriginal filename:gone.bmp\r\nOriginal filename:sub\r\n",
+         "The description lists 2 files that " + Quoted(src) +
+             " does not hold: \"gone.bmp\" (line 2), \"sub\" (line 3)"},
+        {"no description file", nullptr, "Unable to open file " + Quoted(description)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        fs::remove(description);
+        if (c.Description) WriteFile(description, ToBytes(c.Description));
+        WriteFile(archive, old);
+        const CliResult r = Run({"pack", src, archive, "--order", description});
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "kelvorn-cli: " + c.Err + "\n");
+        EXPECT_EQ(ReadFile(archive), old);
+    }
+}
+
+// ---- check --deep --------------------------------------------------------------------------
+
+TEST_F(CliTest, DeepCheckPrintsEveryFindingAndFailsOnlyOnDamage) {
+    const Bytes abc = Concat({Bytes{3}, ToBytes("abc")});
+    const std::int32_t d2 = static_cast<std::int32_t>(JFLFile::DataStart(2));
+    const struct {
+        const char* Label;
+        Bytes Archive;
+        int ExitCode;
+        std::string Out;
+        std::string Summary;  // after "Deep check of ARCHIVE: "
+    } cases[] = {
+        {"damaged", DamagedArchive(), 1,
+         "damage: entry 2 \"intro.bmp\": its data starts at 5000, past the end of the file (1106 "
+         "bytes)\n"
+         "damage: entry 3 \"cut.bin\": its stored range 1095..1222 runs past the end of the file "
+         "(1106 bytes)\n"
+         "damage: entry 3 \"cut.bin\": its chunk stream runs past the end of the file at position "
+         "1106\n",
+         "5 entries, 3 damage findings, 0 notes"},
+        {"shared data is a note", ArchiveBytes({{d2, 3, "a"}, {d2, 3, "b"}}, abc), 0,
+         "note: entry 1 \"b\": shares its data with entry 0\n",
+         "2 entries, 0 damage findings, 1 note"},
+        {"names stay on one line", ArchiveOfStreams({{"x\ny", abc}, {"x\ny", abc}}), 1,
+         "damage: entry 1 \"x?y\": the same name as entry 0\n",
+         "2 entries, 1 damage finding, 0 notes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string archive = Archive("deep.jfl", c.Archive);
+        const CliResult r = Run({"check", archive, "--deep"});
+        EXPECT_EQ(r.ExitCode, c.ExitCode);
+        EXPECT_EQ(r.Out, c.Out);
+        EXPECT_EQ(r.Err, "Deep check of " + Quoted(archive) + ": " + c.Summary + "\n");
+    }
+}
+
+// ---- verify --------------------------------------------------------------------------------
+
+TEST_F(CliTest, VerifyReportsEachDifferenceAndFails) {
+    const std::string archive =
+        Archive("v.jfl", ArchiveOfStreams({{"a.txt", LiteralChunks(ToBytes("abc"))},
+                                           {"b.bin", LiteralChunks(Distinct(200))},
+                                           {"c.txt", LiteralChunks(ToBytes("c"))}}));
+    const std::string d = Path("d");
+    WriteTree(d, {{"a.txt", ToBytes("abX")}, {"c.txt", ToBytes("c")}, {"extra.dat", {}}});
+
+    const CliResult r = Run({"verify", archive, d});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(Lines(r.Out),
+              (std::vector<std::string>{
+                  "differs: entry 0 \"a.txt\": first difference at byte 2 (member 3 bytes, file " +
+                      Quoted(JoinPath(d, "a.txt")) + " 3 bytes)",
+                  "missing: entry 1 \"b.bin\": no file " + Quoted(JoinPath(d, "b.bin")),
+                  "extra: " + Quoted(JoinPath(d, "extra.dat")) + " is not in the archive",
+              }));
+    EXPECT_EQ(r.Err, "Verified " + Quoted(archive) + " against " + Quoted(d) +
+                         ": 1 of 3 members equal, 1 differing, 1 missing, 1 file not in the "
+                         "archive\n");
+
+    const CliResult none = Run({"verify", archive, Path("none")});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_EQ(none.Out, "");
+    EXPECT_EQ(none.Err, "kelvorn-cli: " + Quoted(Path("none")) + " is not a directory\n");
+}
+
 // ---- Failures and usage --------------------------------------------------------------------
 
 TEST_F(CliTest, AMissingArchiveFailsWithTheEngineMessage) {
@@ -352,6 +511,8 @@ TEST_F(CliTest, AMissingArchiveFailsWithTheEngineMessage) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"list", missing},
              {"check", missing},
+             {"check", missing, "--deep"},
+             {"verify", missing, out},
              {"unpack", missing, out},
              {"extract", missing, "a.txt", out},
              {"describe", missing, Path("d.txt")},
@@ -407,6 +568,11 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndShowTheUsage) {
              {"unpack", a, Path("out"), "--describe"},
              {"extract", a, "a.txt"},
              {"describe", a},
+             {"pack", Path("src"), a, "--order"},
+             {"unpack", a, Path("out"), "--order", Path("d.txt")},
+             {"list", a, "--deep"},
+             {"verify", a},
+             {"verify", a, Path("out"), "--deep"},
          }) {
         std::string joined;
         for (const std::string& s : args) joined += " " + s;

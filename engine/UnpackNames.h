@@ -1,0 +1,33 @@
+// The file names unpacking writes the entries under. An entry's own name, except that a later
+// entry repeating a name already written in the same unpack gets a free one, so that no
+// entry's bytes overwrite another's.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+#include "JFLFile.h"
+
+namespace JFLFile {
+
+// The naming of one unpack of the open archive, as it goes.
+class TUnpackNaming {
+  public:
+    // Reads the open archive's table.
+    TUnpackNaming();
+    // The file name for an entry named `name`: the name itself, or, once a file of that name
+    // has been written, a counter and "_" before its last component ("0_name"), skipping every
+    // name that the table bears or that this unpack wrote.
+    std::string NameFor(const std::string& name) const;
+    // Records that a file was written under `outName`.
+    void Wrote(const std::string& outName);
+
+  private:
+    std::unordered_set<std::string> tableNames_, written_;
+};
+
+// Each entry's file name in table order, as an unpack that writes every entry with a safe name
+// gives them. An unsafe name (UnsafeNameReason) is never written and stays as it is.
+TStringList UnpackFileNames();
+
+}  // namespace JFLFile
