@@ -18,6 +18,8 @@ usage: bench/run.sh [options]
   --member-mb N      size of the big member for the memory figures (default 1024)
   --no-gate          print the figures but exit 0 even when a target is missed
   --keep             keep the generated trees for the next run (same work directory)
+  --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, small_pack,
+                     small_unpack, window_unpack, memory
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
   KELVORN_CLI           kelvorn-cli to measure (default build/cli/kelvorn-cli)
@@ -35,6 +37,7 @@ PAIRS=5
 MEMBER_MB=1024
 GATE=1
 KEEP=0
+ONLY=
 while (($#)); do
     case $1 in
         --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 GATE=0 ;;
@@ -44,6 +47,7 @@ while (($#)); do
         --member-mb) MEMBER_MB=$2; shift ;;
         --no-gate) GATE=0 ;;
         --keep) KEEP=1 ;;
+        --only) ONLY=$2; shift ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
     esac
@@ -202,6 +206,10 @@ target() {
 
 # ---- The run ----
 
+wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
+R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+P1=n/a PB=n/a U1=n/a UB=n/a
+
 GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
 SMALL=$(tree small "small-${SMALL_COUNT}" --count "$SMALL_COUNT")
 game_files=$(find "$GAME" -type f | wc -l)
@@ -211,24 +219,29 @@ echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
 echo "  tree: $game_mib MiB in $game_files files; small files: $SMALL_COUNT"
 printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
-references 1 "$GAME"
-compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO
-compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO
-compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO
-rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar"
-
-references 0 "$SMALL"
-compare "pack, small files (vs tar cf)" pack tar_c; R_SPACK=$RATIO
-compare "unpack, small files (vs tar xf)" unpack tar_x; R_SUNPACK=$RATIO
-R_WINDOW=n/a
-if [[ -x $WINDOW ]]; then
-    prep_window; run_window >/dev/null 2>&1 || die "the window's unpack failed"
-    check_window || die "the window's unpack differs from the original"
-    compare "window unpack, small (vs cli)" window unpack; R_WINDOW=$RATIO
-else
-    say "no window driver at $WINDOW: the window comparison is left out"
+if wanted pack || wanted unpack || wanted rle_pack; then
+    references 1 "$GAME"
+    if wanted pack; then compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO; fi
+    if wanted unpack; then compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO; fi
+    if wanted rle_pack; then compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO; fi
+    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar"
 fi
-rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/uw" "$RUN/k.jfl" "$RUN/t.tar"
+
+if wanted small_pack || wanted small_unpack || wanted window_unpack; then
+    references 0 "$SMALL"
+    if wanted small_pack; then compare "pack, small files (vs tar cf)" pack tar_c; R_SPACK=$RATIO; fi
+    if wanted small_unpack; then compare "unpack, small files (vs tar xf)" unpack tar_x; R_SUNPACK=$RATIO; fi
+    if ! wanted window_unpack; then
+        :
+    elif [[ -x $WINDOW ]]; then
+        prep_window; run_window >/dev/null 2>&1 || die "the window's unpack failed"
+        check_window || die "the window's unpack differs from the original"
+        compare "window unpack, small (vs cli)" window unpack; R_WINDOW=$RATIO
+    else
+        say "no window driver at $WINDOW: the window comparison is left out"
+    fi
+    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/uw" "$RUN/k.jfl" "$RUN/t.tar"
+fi
 
 # Peak resident memory (KiB) of pack and unpack of a one-member directory.
 peak() {
@@ -245,30 +258,35 @@ peak() {
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-peak "$(tree member member-1m --size-mb 1)"
-P1=$PEAK_PACK U1=$PEAK_UNPACK
-peak "$(tree member "member-${MEMBER_MB}m" --size-mb "$MEMBER_MB")"
-PB=$PEAK_PACK UB=$PEAK_UNPACK
-echo "peak memory (MiB)                   1 MiB member  $MEMBER_MB MiB member"
-printf '  %-32s %12s %12s\n' pack "$(mib "$P1")" "$(mib "$PB")" unpack "$(mib "$U1")" "$(mib "$UB")"
+if wanted memory; then
+    peak "$(tree member member-1m --size-mb 1)"
+    P1=$PEAK_PACK U1=$PEAK_UNPACK
+    peak "$(tree member "member-${MEMBER_MB}m" --size-mb "$MEMBER_MB")"
+    PB=$PEAK_PACK UB=$PEAK_UNPACK
+    echo "peak memory (MiB)                   1 MiB member  $MEMBER_MB MiB member"
+    printf '  %-32s %12s %12s\n' pack "$(mib "$P1")" "$(mib "$PB")" unpack "$(mib "$U1")" "$(mib "$UB")"
+fi
 
 echo "targets:"
-target pack "pack, tree" "$R_PACK" "<=" 0.60
-target unpack "unpack, tree" "$R_UNPACK" "<=" 0.60
-target small_pack "pack, small files" "$R_SPACK" "<=" 0.90
-target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
-target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
+[[ $R_PACK == n/a ]] || target pack "pack, tree" "$R_PACK" "<=" 0.60
+[[ $R_UNPACK == n/a ]] || target unpack "unpack, tree" "$R_UNPACK" "<=" 0.60
+[[ $R_SPACK == n/a ]] || target small_pack "pack, small files" "$R_SPACK" "<=" 0.90
+[[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
+[[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
-peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" | sort -n | tail -n1)
-target peak "peak memory (MiB)" "$(awk -v k="$peak_max" 'BEGIN { printf "%.2f", k / 1024 }')" "<" 16
-# "The same" for both member sizes: within 1 MiB of each other.
-target peak_growth "peak growth, pack (MiB)" "$(mib $((PB > P1 ? PB - P1 : P1 - PB)))" "<=" 1.0
-target peak_growth "peak growth, unpack (MiB)" "$(mib $((UB > U1 ? UB - U1 : U1 - UB)))" "<=" 1.0
+PEAK_P=n/a PEAK_U=n/a
+if [[ $P1 != n/a ]]; then
+    peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" | sort -n | tail -n1)
+    target peak "peak memory (MiB)" "$(awk -v k="$peak_max" 'BEGIN { printf "%.2f", k / 1024 }')" "<" 16
+    # "The same" for both member sizes: within 1 MiB of each other.
+    target peak_growth "peak growth, pack (MiB)" "$(mib $((PB > P1 ? PB - P1 : P1 - PB)))" "<=" 1.0
+    target peak_growth "peak growth, unpack (MiB)" "$(mib $((UB > U1 ? UB - U1 : U1 - UB)))" "<=" 1.0
+    PEAK_P="$(mib "$P1")/$(mib "$PB")MiB" PEAK_U="$(mib "$U1")/$(mib "$UB")MiB"
+fi
 
 verdict=met
 ((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
 echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK unpack=$R_UNPACK" \
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE window_unpack=$R_WINDOW" \
-    "peak_pack=$(mib "$P1")/$(mib "$PB")MiB peak_unpack=$(mib "$U1")/$(mib "$UB")MiB" \
-    "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
+    "peak_pack=$PEAK_P peak_unpack=$PEAK_U member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1
