@@ -110,7 +110,7 @@ measure() {
     sync
     local t0 t1
     t0=$(now_us)
-    "run_$1" >/dev/null 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; die "$1 failed"; }
+    quiet "run_$1" || die "$1 failed"
     t1=$(now_us)
     MEASURED=$((t1 - t0))
     if declare -F "check_$1" >/dev/null; then "check_$1" || die "$1: round trip differs"; fi
@@ -170,6 +170,9 @@ prep_window() { rm -rf -- "$RUN/uw"; mkdir "$RUN/uw"; }
 run_window() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" "$RUN/uw"; }
 check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
 
+# quiet CMD...: runs CMD with its output kept back, shown only when it fails.
+quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
+
 # Reference archives of the current tree, and a checked round trip of each; these runs also
 # warm the page cache and the programs.
 references() {
@@ -179,15 +182,15 @@ references() {
     REF_JFL=$RUN/ref/$(base).jfl REF_RLE=$RUN/ref/$(base).rle.jfl REF_TAR=$RUN/ref/$(base).tar
     rm -f -- "$REF_JFL" "$REF_RLE" "$REF_TAR"
     warm "$TREE"
-    "$CLI" pack "$TREE" "$REF_JFL" >/dev/null || die "pack of $(base) failed"
-    tar cf "$REF_TAR" -C "$(dirname "$TREE")" "$(base)"
-    prep_unpack; run_unpack >/dev/null || die "unpack of $(base) failed"
+    quiet "$CLI" pack "$TREE" "$REF_JFL" || die "pack of $(base) failed"
+    quiet tar cf "$REF_TAR" -C "$(dirname "$TREE")" "$(base)" || die "tar cf of $(base) failed"
+    prep_unpack; quiet run_unpack || die "unpack of $(base) failed"
     check_unpack || die "$(base): the unpacked tree differs from the original"
-    prep_tar_x; run_tar_x
+    prep_tar_x; quiet run_tar_x || die "tar xf of $(base) failed"
     if ((with_rle)); then
-        "$CLI" pack "$TREE" "$REF_RLE" --rle >/dev/null || die "pack --rle of $(base) failed"
+        quiet "$CLI" pack "$TREE" "$REF_RLE" --rle || die "pack --rle of $(base) failed"
         prep_unpack  # the archive's base name is the tree's: its name up to the first "."
-        "$CLI" unpack "$REF_RLE" "$RUN/uk" >/dev/null || die "unpack of the --rle archive failed"
+        quiet "$CLI" unpack "$REF_RLE" "$RUN/uk" || die "unpack of the --rle archive failed"
         check_unpack || die "$(base): the --rle archive unpacks to a different tree"
     fi
     warm "$RUN/ref"
@@ -234,7 +237,7 @@ if wanted small_pack || wanted small_unpack || wanted window_unpack; then
     if ! wanted window_unpack; then
         :
     elif [[ -x $WINDOW ]]; then
-        prep_window; run_window >/dev/null 2>&1 || die "the window's unpack failed"
+        prep_window; quiet run_window || die "the window's unpack failed"
         check_window || die "the window's unpack differs from the original"
         compare "window unpack, small (vs cli)" window unpack; R_WINDOW=$RATIO
     else
