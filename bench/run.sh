@@ -20,6 +20,7 @@ usage: bench/run.sh [options]
   --keep             keep the generated trees for the next run (same work directory)
   --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, small_pack,
                      small_unpack, window_unpack, memory
+  -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
   KELVORN_CLI           kelvorn-cli to measure (default build/cli/kelvorn-cli)
@@ -38,6 +39,7 @@ MEMBER_MB=1024
 GATE=1
 KEEP=0
 ONLY=
+VERBOSE=0
 while (($#)); do
     case $1 in
         --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 GATE=0 ;;
@@ -48,6 +50,7 @@ while (($#)); do
         --no-gate) GATE=0 ;;
         --keep) KEEP=1 ;;
         --only) ONLY=$2; shift ;;
+        -v | --verbose) VERBOSE=1 ;;
         -h | --help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
     esac
@@ -100,47 +103,46 @@ warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 
 # ---- Timing ----
 
-now_us() { local t=${EPOCHREALTIME//[!0-9]/}; printf '%s' "$((10#$t))"; }
-
-# measure NAME: prep_NAME untimed, then run_NAME timed (in microseconds, into MEASURED), then
-# check_NAME untimed when there is one.
-MEASURED=0
+# measure NAME: prep_NAME untimed, then run_NAME timed, then check_NAME untimed when there is
+# one. WALL and CPU (user + system, children included) receive the seconds.
+WALL=0 CPU=0
 measure() {
     "prep_$1"
     sync
-    local t0 t1
-    t0=$(now_us)
-    quiet "run_$1" || die "$1 failed"
-    t1=$(now_us)
-    MEASURED=$((t1 - t0))
+    local TIMEFORMAT='%3R %3U %3S' real user sys
+    { time quiet "run_$1"; } 2>"$RUN/time" || die "$1 failed"
+    read -r real user sys <"$RUN/time"
+    WALL=$real CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    ((VERBOSE == 0)) || say "  $1: $WALL s (user $user s, system $sys s)"
     if declare -F "check_$1" >/dev/null; then "check_$1" || die "$1: round trip differs"; fi
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }'; }
 
 # compare LABEL A B: PAIRS pairs of A and B, alternating which runs first; sets RATIO to the
-# median of A/B and prints the medians of both times.
+# median of the pairs' wall-time ratios A/B and prints it with the median times. The ratio of
+# CPU times goes beside it: on a busy machine it shows what the wall times blur.
 RATIO=0
 compare() {
-    local label=$1 a=$2 b=$3 i ta tb ratios=() times_a=() times_b=()
+    local label=$1 a=$2 b=$3 i wa wb ca cb walls_a=() walls_b=() ratios=() cpu_ratios=()
+    # A pair left out: the first runs after a burst of writing come out slow on both sides.
+    measure "$a"; measure "$b"
     for ((i = 0; i < PAIRS; i++)); do
         if ((i % 2 == 0)); then
-            measure "$a"; ta=$MEASURED
-            measure "$b"; tb=$MEASURED
+            measure "$a"; wa=$WALL ca=$CPU
+            measure "$b"; wb=$WALL cb=$CPU
         else
-            measure "$b"; tb=$MEASURED
-            measure "$a"; ta=$MEASURED
+            measure "$b"; wb=$WALL cb=$CPU
+            measure "$a"; wa=$WALL ca=$CPU
         fi
-        times_a+=("$ta") times_b+=("$tb")
-        ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN { printf "%.4f", a / b }')")
+        walls_a+=("$wa") walls_b+=("$wb")
+        ratios+=("$(ratio "$wa" "$wb")") cpu_ratios+=("$(ratio "$ca" "$cb")")
     done
-    RATIO=$(printf '%s\n' "${ratios[@]}" | median)
-    RATIO=$(printf '%.2f' "$RATIO")
-    local ma mb
-    ma=$(printf '%s\n' "${times_a[@]}" | median)
-    mb=$(printf '%s\n' "${times_b[@]}" | median)
-    printf '%-34s %9.3f s %9.3f s   %s\n' "$label" "$(awk -v t="$ma" 'BEGIN { print t / 1e6 }')" \
-        "$(awk -v t="$mb" 'BEGIN { print t / 1e6 }')" "$RATIO"
+    RATIO=$(printf '%.2f' "$(printf '%s\n' "${ratios[@]}" | median)")
+    printf '%-34s %9.3f s %9.3f s   %s   (cpu %.2f)\n' "$label" \
+        "$(printf '%s\n' "${walls_a[@]}" | median)" "$(printf '%s\n' "${walls_b[@]}" | median)" \
+        "$RATIO" "$(printf '%s\n' "${cpu_ratios[@]}" | median)"
 }
 
 # ---- What is measured; TREE, REF_JFL, REF_RLE and REF_TAR name the current tree's files ----
