@@ -112,6 +112,8 @@ measure() {
     local TIMEFORMAT='%3R %3U %3S' real user sys
     { time quiet "run_$1"; } 2>"$RUN/time" || die "$1 failed"
     read -r real user sys <"$RUN/time"
+    # A driver that times its own command (the window's) prints the three figures itself.
+    if declare -F "self_timed_$1" >/dev/null; then read -r real user sys <"$RUN/stdout"; fi
     WALL=$real CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
     ((VERBOSE == 0)) || say "  $1: $WALL s (user $user s, system $sys s)"
     if declare -F "check_$1" >/dev/null; then "check_$1" || die "$1: round trip differs"; fi
@@ -168,8 +170,11 @@ check_unpack() { diff -r -q "$TREE" "$RUN/uk/$(base)" >&2; }
 prep_tar_x() { rm -rf -- "$RUN/ut"; mkdir "$RUN/ut"; }
 run_tar_x() { tar xf "$REF_TAR" -C "$RUN/ut"; }
 
+# The window's Unpack from the click to the last paint; the driver starts the program and its
+# windows before it starts its clock.
 prep_window() { rm -rf -- "$RUN/uw"; mkdir "$RUN/uw"; }
 run_window() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" "$RUN/uw"; }
+self_timed_window() { :; }
 check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
 
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
