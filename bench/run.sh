@@ -103,8 +103,10 @@ warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 
 # ---- Timing ----
 
-# measure NAME: prep_NAME untimed, then run_NAME timed, then check_NAME untimed when there is
-# one. WALL and CPU (user + system, children included) receive the seconds.
+# measure NAME: prep_NAME untimed, then run_NAME timed, then check_NAME and clean_NAME untimed
+# when there are such. WALL and CPU (user + system, children included) receive the seconds.
+# Outputs go as soon as they are checked: written back to disk, they would leave the next runs
+# sharing the machine with the disk's work of writing and discarding them.
 WALL=0 CPU=0
 measure() {
     "prep_$1"
@@ -117,6 +119,7 @@ measure() {
     WALL=$real CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
     ((VERBOSE == 0)) || say "  $1: $WALL s (user $user s, system $sys s)"
     if declare -F "check_$1" >/dev/null; then "check_$1" || die "$1: round trip differs"; fi
+    if declare -F "clean_$1" >/dev/null; then "clean_$1"; fi
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -155,20 +158,25 @@ base() { basename "$TREE"; }
 prep_pack() { rm -f -- "$RUN/k.jfl"; }
 run_pack() { "$CLI" pack "$TREE" "$RUN/k.jfl"; }
 check_pack() { cmp -s "$RUN/k.jfl" "$REF_JFL"; }
+clean_pack() { rm -f -- "$RUN/k.jfl"; }
 
 prep_pack_rle() { rm -f -- "$RUN/k.jfl"; }
 run_pack_rle() { "$CLI" pack "$TREE" "$RUN/k.jfl" --rle; }
 check_pack_rle() { cmp -s "$RUN/k.jfl" "$REF_RLE"; }
+clean_pack_rle() { rm -f -- "$RUN/k.jfl"; }
 
 prep_tar_c() { rm -f -- "$RUN/t.tar"; }
 run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
+clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 
 prep_unpack() { rm -rf -- "$RUN/uk"; mkdir "$RUN/uk"; }
 run_unpack() { "$CLI" unpack "$REF_JFL" "$RUN/uk"; }
 check_unpack() { diff -r -q "$TREE" "$RUN/uk/$(base)" >&2; }
+clean_unpack() { rm -rf -- "$RUN/uk"; }
 
 prep_tar_x() { rm -rf -- "$RUN/ut"; mkdir "$RUN/ut"; }
 run_tar_x() { tar xf "$REF_TAR" -C "$RUN/ut"; }
+clean_tar_x() { rm -rf -- "$RUN/ut"; }
 
 # The window's Unpack from the click to the last paint; the driver starts the program and its
 # windows before it starts its clock.
@@ -176,6 +184,7 @@ prep_window() { rm -rf -- "$RUN/uw"; mkdir "$RUN/uw"; }
 run_window() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" "$RUN/uw"; }
 self_timed_window() { :; }
 check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
+clean_window() { rm -rf -- "$RUN/uw"; }
 
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
@@ -193,12 +202,15 @@ references() {
     quiet tar cf "$REF_TAR" -C "$(dirname "$TREE")" "$(base)" || die "tar cf of $(base) failed"
     prep_unpack; quiet run_unpack || die "unpack of $(base) failed"
     check_unpack || die "$(base): the unpacked tree differs from the original"
+    clean_unpack
     prep_tar_x; quiet run_tar_x || die "tar xf of $(base) failed"
+    clean_tar_x
     if ((with_rle)); then
         quiet "$CLI" pack "$TREE" "$REF_RLE" --rle || die "pack --rle of $(base) failed"
         prep_unpack  # the archive's base name is the tree's: its name up to the first "."
         quiet "$CLI" unpack "$REF_RLE" "$RUN/uk" || die "unpack of the --rle archive failed"
         check_unpack || die "$(base): the --rle archive unpacks to a different tree"
+        clean_unpack
     fi
     warm "$RUN/ref"
 }
@@ -246,6 +258,7 @@ if wanted small_pack || wanted small_unpack || wanted window_unpack; then
     elif [[ -x $WINDOW ]]; then
         prep_window; quiet run_window || die "the window's unpack failed"
         check_window || die "the window's unpack differs from the original"
+        clean_window
         compare "window unpack, small (vs cli)" window unpack; R_WINDOW=$RATIO
     else
         say "no window driver at $WINDOW: the window comparison is left out"
