@@ -119,7 +119,8 @@ thread_local TOpenedForReading lastOpened;
 
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
     // Non-blocking, so that a FIFO among a directory's files cannot stall the open; only a
-    // regular file is a file to read.
+    // regular file is a file to read. The flag then stays: it changes nothing for reading a
+    // regular file, and clearing it would be one more call per member.
     const int fd =
         OpenLocked(path, mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK, err);
     if (fd < 0) return kNoHandle;
@@ -135,7 +136,6 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
             ::close(fd);
             return kNoHandle;
         }
-        ::fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was the only status flag given to open
         lastOpened = {fd, st.st_size};
     }
     return fd;
