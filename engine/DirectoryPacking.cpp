@@ -85,7 +85,13 @@ void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
             // Framed straight into the archive's buffer when it has the room.
             if (std::uint8_t* chunk = archive.WriteSpan(1u + length)) {
                 chunk[0] = LiteralControlByte(length);
-                std::memcpy(chunk + 1, data, length);
+                // A full block is copied as what it is, a fixed size, which compilers make a
+                // few vector moves; a copy of a varying length costs more than the rest of
+                // the block's framing.
+                if (length == kMaxBlockLen)
+                    std::memcpy(chunk + 1, data, kMaxBlockLen);
+                else
+                    std::memcpy(chunk + 1, data, length);
             } else {
                 archive.WriteByte(LiteralControlByte(length));
                 archive.Write(data, length);
