@@ -51,7 +51,12 @@ std::string UnsafeNameReason(std::string_view name) {
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !IsSeparator(name[end])) ++end;
-        if (name.substr(start, end - start) == "..") return "\"..\" component";
+        // "." and empty components name the same file as a shorter name would ("./a" is "a"),
+        // so one entry could silently overwrite another.
+        const std::string_view component = name.substr(start, end - start);
+        if (component == "..") return "\"..\" component";
+        if (component == ".") return "\".\" component";
+        if (component.empty() && end < name.size()) return "empty component";
         start = end + 1;
     }
     return "";
