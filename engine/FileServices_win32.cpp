@@ -1,0 +1,186 @@
+// The file services on Windows, on the ANSI entry points: names are the 8-bit strings of the
+// system's ANSI code page, as the archives store them. Exclusive access is the share mode:
+// every handle is opened without sharing, so while one is open no other open of the file
+// succeeds, in this process or any other. A file is emptied only once the handle is ours, so
+// a file that someone else holds is never truncated.
+#include "FileServices.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace JFLFile {
+
+namespace platform {
+
+namespace {
+
+HANDLE ToHandle(TOsHandle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
+TOsHandle FromHandle(HANDLE h) {
+    return reinterpret_cast<TOsHandle>(h);
+}
+
+// One ReadFile or WriteFile moves at most a DWORD's worth; the callers loop over the rest.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+    ov.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return ov;
+}
+
+// Opens without sharing. Only files on a disk count: a directory fails the open, and a
+// device name (NUL, CON, COM1, ...) is refused rather than written to or read from.
+HANDLE OpenUnshared(const std::string& path, DWORD access, DWORD disposition, int& err) {
+    HANDLE h = ::CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = static_cast<int>(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        err = ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Empties a file that we hold; an empty file is left alone, which saves a metadata update
+// per file when unpacking into a fresh directory.
+bool Empty(HANDLE h, int& err) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size)) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
+    if (size.QuadPart == 0) return true;
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+TOsHandle CreateOrReplace(const std::string& path, DWORD access, int& err) {
+    HANDLE h = OpenUnshared(path, access, OPEN_ALWAYS, err);
+    if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+    if (!Empty(h, err)) {
+        ::CloseHandle(h);
+        return kNoHandle;
+    }
+    return FromHandle(h);
+}
+
+}  // namespace
+
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
+    if (mode == TFileMode::Create) return CreateOrReplace(path, GENERIC_READ | GENERIC_WRITE, err);
+    HANDLE h = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, err);
+    return h == INVALID_HANDLE_VALUE ? kNoHandle : FromHandle(h);
+}
+
+TOsHandle CreateTextFile(const std::string& path, int& err) {
+    return CreateOrReplace(path, GENERIC_WRITE, err);
+}
+
+std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err) {
+    OVERLAPPED ov = At(offset);
+    DWORD got = 0;
+    if (::ReadFile(ToHandle(h), buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &got, &ov))
+        return got;
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_HANDLE_EOF) return 0;  // an offset at or past the end reads nothing
+    err = static_cast<int>(e);
+    return -1;
+}
+
+std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err) {
+    OVERLAPPED ov = At(offset);
+    DWORD put = 0;
+    if (::WriteFile(ToHandle(h), buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &put, &ov)) {
+        if (put == 0 && n != 0) err = ERROR_DISK_FULL;
+        return put;
+    }
+    err = static_cast<int>(::GetLastError());
+    return -1;
+}
+
+std::int64_t FileSize(TOsHandle h) {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(ToHandle(h), &size) ? size.QuadPart : 0;
+}
+
+void CloseHandle(TOsHandle h) {
+    ::CloseHandle(ToHandle(h));
+}
+
+std::string InOutErrorText(int err) {
+    switch (static_cast<DWORD>(err)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return kInvalidFilename;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+        case ERROR_WRITE_PROTECT:
+            return kAccessDenied;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return kDiskFull;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return kTooManyOpenFiles;
+        default:
+            return UnknownRunTimeErrorText(err);
+    }
+}
+
+}  // namespace platform
+
+bool DirectoryExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void CreateDir(const std::string& path) {
+    if (!::CreateDirectoryA(path.c_str(), nullptr))
+        RaiseInOutError(static_cast<int>(::GetLastError()));
+}
+
+bool EnumerateDirectory(const std::string& path,
+                        const std::function<void(const std::string&, bool)>& visit) {
+    if (path.empty()) return false;  // not the root of the current drive by accident
+    std::string pattern = path;
+    if (pattern.back() != '\\' && pattern.back() != '/') pattern.push_back('\\');
+    pattern.push_back('*');
+
+    // The search lists every entry whatever its attributes: hidden and system files too.
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)  // nothing at all matched: an empty drive root
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        // A junction or a link to a directory carries the directory attribute as well, so it
+        // counts as the directory it leads to.
+        visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return true;
+}
+
+}  // namespace JFLFile
