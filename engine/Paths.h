@@ -18,7 +18,9 @@ std::string ExtractFileName(std::string_view path);
 std::string ArchiveBaseName(std::string_view archivePath);
 
 // Why a stored name must not be written below an output directory ("" when it is safe):
-// empty, ".", "..", absolute, drive-prefixed, or with a ".." component.
+// empty, ".", "..", absolute, drive-prefixed, or with a ".." component. On Windows also a
+// name that Windows would not write as that file: a ":" anywhere, a device name (NUL, CON,
+// COM1, ...), a part ending in a dot or a blank, or a character Windows refuses in names.
 std::string UnsafeNameReason(std::string_view name);
 
 }  // namespace JFLFile
