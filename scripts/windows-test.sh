@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, kelvorn-cli and their tests for 64-bit Windows with mingw-w64 and
+# runs the tests under wine, headless and without any display. Everything goes into
+# build-win/, the wine prefix included, so a fresh checkout starts from nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh scripts/windows-packages.txt
+
+build="$PWD/build-win"
+cli=OFF
+[ -f cli/CMakeLists.txt ] && cli=ON
+
+export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
+unset DISPLAY WAYLAND_DISPLAY
+
+cmake -S . -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVORN_BUILD_UI=OFF -DKELVORN_BUILD_CLI="$cli" -DKELVORN_GTEST_FROM_SOURCE=ON \
+  -DKELVORN_WINEPREFIX="$WINEPREFIX" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+cmake --build "$build" -j"$(nproc)"
+
+# One wine server for the whole run, ended with it.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
+fi
+trap 'wineserver -k 2>/dev/null || true' EXIT
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
