@@ -1,8 +1,11 @@
-// The file services on Windows, on the ANSI entry points: names are the 8-bit strings of the
-// system's ANSI code page, as the archives store them. Exclusive access is the share mode:
-// every handle is opened without sharing, so while one is open no other open of the file
-// succeeds, in this process or any other. A file is emptied only once the handle is ours, so
-// a file that someone else holds is never truncated.
+// The file services on Windows. Names are the 8-bit strings of the system's ANSI code page,
+// as the archives store them; they reach the system through its wide entry points, converted
+// from that code page exactly as the ANSI entry points convert them, so that paths longer than
+// MAX_PATH still work and a listed name the code page cannot hold is never mapped to a
+// look-alike name of another file. Exclusive access is the share mode: every handle is opened
+// without sharing, so while one is open no other open of the file succeeds, in this process
+// or any other. A file is emptied only once the handle is ours, so a file that someone else
+// holds is never truncated.
 #include "FileServices.h"
 
 #ifndef NOMINMAX
@@ -14,8 +17,56 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace JFLFile {
+
+namespace {
+
+// The ANSI code page's string as the ANSI entry points would hand it to the system.
+std::wstring Widen(std::string_view s) {
+    if (s.empty()) return {};
+    const int n =
+        ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// A name from the system in the ANSI code page. A character the code page lacks becomes "?"
+// instead of its nearest look-alike, so the name cannot be mistaken for another file's.
+std::string Narrow(const wchar_t* w) {
+    const DWORD flags = ::GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = ::WideCharToMultiByte(CP_ACP, flags, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, flags, w, -1, s.data(), n, nullptr, nullptr);
+    s.pop_back();  // the terminating NUL
+    return s;
+}
+
+// Paths at least this long go to the system in their absolute "\\?\" form, which has no
+// MAX_PATH limit (directories are limited to MAX_PATH - 12 without it).
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+// The path for the wide entry points: as given, or made absolute and prefixed when long. The
+// system's own path rules (either separator, "." and "..", trailing dots and blanks) apply to
+// both forms alike, as GetFullPathNameW applies them before the prefix switches them off.
+std::wstring SystemPath(std::string_view path) {
+    std::wstring w = Widen(path);
+    if (w.size() < kLongPath) return w;
+    const DWORD size = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return w;
+    std::wstring full(size, L'\0');
+    const DWORD len = ::GetFullPathNameW(w.c_str(), size, full.data(), nullptr);
+    if (len == 0 || len >= size) return w;
+    full.resize(len);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+}  // namespace
 
 namespace platform {
 
@@ -41,8 +92,8 @@ OVERLAPPED At(std::int64_t offset) {
 // Opens without sharing. Only files on a disk count: a directory fails the open, and a
 // device name (NUL, CON, COM1, ...) is refused rather than written to or read from.
 HANDLE OpenUnshared(const std::string& path, DWORD access, DWORD disposition, int& err) {
-    HANDLE h = ::CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), access, 0, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = static_cast<int>(::GetLastError());
         return INVALID_HANDLE_VALUE;
@@ -150,12 +201,12 @@ std::string InOutErrorText(int err) {
 }  // namespace platform
 
 bool DirectoryExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void CreateDir(const std::string& path) {
-    if (!::CreateDirectoryA(path.c_str(), nullptr))
+    if (!::CreateDirectoryW(SystemPath(path).c_str(), nullptr))
         RaiseInOutError(static_cast<int>(::GetLastError()));
 }
 
@@ -167,18 +218,18 @@ bool EnumerateDirectory(const std::string& path,
     pattern.push_back('*');
 
     // The search lists every entry whatever its attributes: hidden and system files too.
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &found,
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)  // nothing at all matched: an empty drive root
         return ::GetLastError() == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
     do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
+        const std::wstring_view wide = found.cFileName;
+        if (wide == L"." || wide == L"..") continue;
         // A junction or a link to a directory carries the directory attribute as well, so it
         // counts as the directory it leads to.
-        visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } while (::FindNextFileA(search, &found));
+        visit(Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     return true;
 }

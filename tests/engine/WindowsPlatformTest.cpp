@@ -183,6 +183,50 @@ TEST_F(WindowsPlatform, ListingKeepsEveryFileWhateverItsAttributes) {
         ::SetFileAttributesA((dir / e.name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(WindowsPlatform, PathsLongerThanMaxPathWork) {
+    std::string deep = dir.Str();
+    while (deep.size() < 2 * MAX_PATH) {
+        deep += "\\" + std::string(60, 'd');
+        CreateDir(deep);
+    }
+    EXPECT_TRUE(DirectoryExists(deep));
+    const std::string file = deep + "\\" + std::string(200, 'f');
+    {
+        TFileStream out(file, TFileMode::Create);
+        out.Write("data", 4);
+        out.Close();
+    }
+    TFileStream in(file, TFileMode::OpenRead);
+    EXPECT_EQ(in.Size(), 4);
+    EXPECT_EQ(ErrorOf([&] { TFileStream again(file, TFileMode::OpenRead); }),
+              "Unable to open file \"" + file + "\"");
+    in.Close();
+
+    TTextFile text(deep + "\\d.txt");
+    text.WriteLine("line");
+    text.Close();
+    std::vector<std::string> names;
+    EXPECT_TRUE(
+        EnumerateDirectory(deep, [&](const std::string& name, bool) { names.push_back(name); }));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"d.txt", std::string(200, 'f')}));
+}
+
+TEST_F(WindowsPlatform, NamesTheCodePageLacksAreListedAsNoOtherFile) {
+    // U+0142 has a look-alike in the ANSI code page ("l"), which names another file here.
+    WriteFile(dir / "l.bmp", ToBytes("another file"));
+    const std::wstring wide = std::filesystem::path(dir.Str()).wstring() + L"\\\u0142.bmp";
+    HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ::CloseHandle(h);
+    std::vector<std::string> names;
+    EnumerateDirectory(dir.Str(), [&](const std::string& name, bool) { names.push_back(name); });
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"?.bmp", "l.bmp"}));
+    EXPECT_EQ(ErrorOf([&] { TFileStream in(dir / "?.bmp", TFileMode::OpenRead); }),
+              "Unable to open file \"" + (dir / "?.bmp") + "\"");
+}
+
 TEST_F(WindowsPlatform, UnpackJoinsWithBackslashAndRefusesNamesLeadingElsewhere) {
     const std::string archive = dir / "in/fron1.data.jfl";  // "/" in the given path works too
     CreateDir(dir / "in");
