@@ -7,8 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
 
 build="$PWD/build-win"
-cli=OFF
-[ -f cli/CMakeLists.txt ] && cli=ON
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
@@ -17,12 +15,12 @@ unset DISPLAY WAYLAND_DISPLAY
 cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELVORN_BUILD_UI=OFF -DKELVORN_BUILD_CLI="$cli" -DKELVORN_GTEST_FROM_SOURCE=ON \
+  -DKELVORN_BUILD_UI=OFF \
   -DKELVORN_WINEPREFIX="$WINEPREFIX" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build" -j"$(nproc)"
 
-# One wine server for the whole run, ended with it.
+# The prefix is made once per build directory; the wine server ends with the run.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
 fi
