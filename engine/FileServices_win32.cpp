@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
+
+#include "Paths.h"
 
 namespace JFLFile {
 
@@ -91,9 +94,10 @@ OVERLAPPED At(std::int64_t offset) {
 
 // Opens without sharing. Only files on a disk count: a directory fails the open, and a
 // device name (NUL, CON, COM1, ...) is refused rather than written to or read from.
-HANDLE OpenUnshared(const std::string& path, DWORD access, DWORD disposition, int& err) {
+HANDLE OpenUnshared(const std::string& path, DWORD access, DWORD disposition, int& err,
+                    DWORD flags = 0) {
     HANDLE h = ::CreateFileW(SystemPath(path).c_str(), access, 0, nullptr, disposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         err = static_cast<int>(::GetLastError());
         return INVALID_HANDLE_VALUE;
@@ -133,6 +137,92 @@ TOsHandle CreateOrReplace(const std::string& path, DWORD access, int& err) {
     return FromHandle(h);
 }
 
+// Causes that Windows reports as "access denied" or not at all, told apart for the reasons
+// a name is refused.
+constexpr DWORD kLinkOnThePath = 681;   // ERROR_STOPPED_ON_SYMLINK
+constexpr DWORD kFolderInTheWay = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr DWORD kNotAFolder = ERROR_DIRECTORY;
+
+// The folders of a name from an archive, below a directory the caller chose, each checked to
+// be a folder of its own (no symbolic link, no junction) and held open without delete sharing
+// until the file is made, so that no one can swap a link into its place meanwhile.
+class TFoldersBelow {
+  public:
+    TFoldersBelow() = default;
+    TFoldersBelow(const TFoldersBelow&) = delete;
+    TFoldersBelow& operator=(const TFoldersBelow&) = delete;
+    ~TFoldersBelow() {
+        for (HANDLE h : held_) ::CloseHandle(h);
+    }
+
+    // Walks the folders of `name` below `dir` ("\\" or "/" between them; empty and "." parts
+    // passed over, ".." refused). Sets `path` to the file's place and returns true, or sets
+    // err and returns false.
+    bool Walk(const std::string& dir, const std::string& name, std::string& path, int& err) {
+        path = dir;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t cut = name.find_first_of("\\/", start);
+            if (cut == std::string::npos) break;
+            const std::string part = name.substr(start, cut - start);
+            start = cut + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                err = ERROR_BAD_PATHNAME;
+                return false;
+            }
+            path = JoinPath(path, part);
+            if (!Hold(path, err)) return false;
+        }
+        const std::string last = name.substr(start);
+        if (last.empty() || last == "." || last == "..") {
+            err = last == ".." ? ERROR_BAD_PATHNAME : kFolderInTheWay;
+            return false;
+        }
+        path = JoinPath(path, last);
+        return true;
+    }
+
+  private:
+    bool Hold(const std::string& folder, int& err) {
+        HANDLE h =
+            ::CreateFileW(SystemPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            err = static_cast<int>(::GetLastError());
+            return false;
+        }
+        held_.push_back(h);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(h, &info)) {
+            err = static_cast<int>(::GetLastError());
+            return false;
+        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            err = kLinkOnThePath;  // a link or junction to a folder: refused, not followed
+            return false;
+        }
+        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            err = kNotAFolder;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<HANDLE> held_;
+};
+
+// Removes what stands at `path` and must be replaced rather than written through: a link or
+// a junction (never what it leads to). Returns false and sets err when it cannot.
+bool RemoveLink(const std::wstring& path, DWORD attributes, int& err) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path.c_str())
+                                                                 : ::DeleteFileW(path.c_str());
+    if (removed || ::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    err = static_cast<int>(::GetLastError());
+    return false;
+}
+
 }  // namespace
 
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
@@ -143,6 +233,88 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
 
 TOsHandle CreateTextFile(const std::string& path, int& err) {
     return CreateOrReplace(path, GENERIC_WRITE, err);
+}
+
+TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err) {
+    TFoldersBelow folders;
+    std::string path;
+    if (!folders.Walk(dir, name, path, err)) return kNoHandle;
+    const std::wstring place = SystemPath(path);
+    // Someone may swap a link into the place between the look and the open; a few rounds of
+    // replacing it settle that, and a place that keeps changing fails.
+    for (int round = 0; round < 4; ++round) {
+        const DWORD attributes = ::GetFileAttributesW(place.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (!RemoveLink(place, attributes, err)) return kNoHandle;
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                err = kFolderInTheWay;
+                return kNoHandle;
+            }
+        }
+        // A link put in the place meanwhile is opened as itself, never followed.
+        HANDLE h = OpenUnshared(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_ALWAYS, err,
+                                FILE_FLAG_OPEN_REPARSE_POINT);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD now = ::GetFileAttributesW(place.c_str());
+            if (static_cast<DWORD>(err) == ERROR_ACCESS_DENIED && now != INVALID_FILE_ATTRIBUTES &&
+                (now & FILE_ATTRIBUTE_DIRECTORY) && !(now & FILE_ATTRIBUTE_REPARSE_POINT))
+                err = kFolderInTheWay;
+            return kNoHandle;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(h, &info)) {
+            err = static_cast<int>(::GetLastError());
+            ::CloseHandle(h);
+            return kNoHandle;
+        }
+        // A link, or a file that other names share: this name gets a file of its own.
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
+            FILE_DISPOSITION_INFO dispose{TRUE};
+            const BOOL marked =
+                ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+            err = marked ? kLinkOnThePath : static_cast<int>(::GetLastError());
+            ::CloseHandle(h);
+            if (!marked) return kNoHandle;
+            continue;
+        }
+        if (!Empty(h, err)) {
+            ::CloseHandle(h);
+            return kNoHandle;
+        }
+        return FromHandle(h);
+    }
+    return kNoHandle;
+}
+
+bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
+    TFoldersBelow folders;
+    std::string path;
+    if (!folders.Walk(dir, name, path, err)) return false;
+    if (::DeleteFileW(SystemPath(path).c_str())) return true;
+    err = static_cast<int>(::GetLastError());
+    return false;
+}
+
+std::string NameRefusalText(int err) {
+    switch (static_cast<DWORD>(err)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "a folder of its path does not exist";
+        case kNotAFolder:
+            return "a part of its path is not a folder";
+        case kLinkOnThePath:
+            return "its path leads through a symbolic link";
+        case kFolderInTheWay:
+            return "a folder of that name is in the way";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "the name is too long for the file system";
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return "the file system does not take the name";
+        default:
+            return "";
+    }
 }
 
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err) {

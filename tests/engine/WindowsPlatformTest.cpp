@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "JFLCommands.h"
 #include "TestSupport.h"
 
 namespace kelvorn_test {
@@ -24,7 +25,12 @@ namespace {
 
 using namespace JFLFile;
 
-class WindowsPlatform : public EngineTest {};
+class WindowsPlatform : public EngineTest {
+  protected:
+    bool Logged(const std::string& line) const {
+        return std::find(log.Lines.begin(), log.Lines.end(), line) != log.Lines.end();
+    }
+};
 
 // Another program's handle on a file, with the sharing it grants.
 class ForeignHandle {
@@ -257,6 +263,89 @@ TEST_F(WindowsPlatform, UnpackJoinsWithBackslashAndRefusesNamesLeadingElsewhere)
     for (const std::string& place :
          {dir / "out\\evil1.txt", std::string("C:evil2.txt"), std::string("C:\\evil3.txt")})
         EXPECT_FALSE(std::filesystem::exists(place)) << place;
+}
+
+// What Windows says about each name is its own; these are its reasons.
+TEST_F(WindowsPlatform, RefusedNamesCostOnlyTheirOwnEntry) {
+    const struct {
+        std::string name;
+        std::string reason;
+    } refused[] = {
+        {"missing\\x", "a folder of its path does not exist"},
+        {"missing/x", "a folder of its path does not exist"},
+        {"plain\\x", "a part of its path is not a folder"},  // "plain" is a file, written first
+        {"folder", "a folder of that name is in the way"},
+        {"folder\\", "a folder of that name is in the way"},
+        {"x\\", "a folder of its path does not exist"},
+    };
+    std::vector<std::pair<std::string, Bytes>> members = {{"plain", Bytes{0x80, 'p'}}};
+    for (const auto& r : refused) members.push_back({r.name, Bytes{0x80, 'r'}});
+    members.push_back({"real\\y", Bytes{0x80, 'y'}});  // a folder that exists is used
+    members.push_back({"real/z", Bytes{0x80, 'z'}});
+    const std::string path = dir / "names.jfl";
+    WriteFile(path, ArchiveOfStreams(members));
+    CreateDir(dir / "names");
+    CreateDir(dir / "names\\folder");
+    CreateDir(dir / "names\\real");
+
+    const std::string error = ErrorOf([&] { RunUnpackCommand(path, dir.Str()); });
+
+    EXPECT_EQ(error, "Incomplete unpack of \"" + path +
+                         "\": 6 entries were not written, the file system refused the name "
+                         "(1:missing\\x, 2:missing/x, 3:plain\\x, 4:folder, 5:folder\\, 6:x\\)");
+    for (const auto& r : refused)
+        EXPECT_TRUE(Logged("Not written:" + r.name + " (" + r.reason + ")")) << r.name;
+    EXPECT_EQ(ReadText(dir / "names\\plain"), "ppp");
+    EXPECT_EQ(ReadText(dir / "names\\real\\y"), "yyy")
+        << "the entries after them are still written";
+    EXPECT_EQ(ReadText(dir / "names\\real\\z"), "zzz");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "names\\folder"));
+    EXPECT_EQ(JFLFileStream, nullptr);
+}
+
+// Links that someone planted in the output directory, pointing out of it. Hard links are
+// made everywhere; symbolic links only where Windows lets this process make them.
+TEST_F(WindowsPlatform, PlantedLinksAreReplacedNotWrittenThrough) {
+    const std::string outside = dir / "outside", out = dir / "planted";
+    CreateDir(outside);
+    CreateDir(out);
+    CreateDir(out + "\\real");
+    WriteFile(outside + "\\shared.txt", ToBytes("shared"));
+    WriteFile(outside + "\\kept.txt", ToBytes("keep"));
+    ASSERT_TRUE(::CreateHardLinkA((out + "\\hardlink").c_str(), (outside + "\\shared.txt").c_str(),
+                                  nullptr));
+    auto symlink = [](const std::string& link, const std::string& target, DWORD flags) {
+        constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+        ::CreateSymbolicLinkA(link.c_str(), target.c_str(), flags | kUnprivileged);
+        const DWORD a = ::GetFileAttributesA(link.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    const bool links = symlink(out + "\\link", outside + "\\kept.txt", 0) &&
+                       symlink(out + "\\sub", outside, SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+                       symlink(out + "\\real\\deeper", outside, SYMBOLIC_LINK_FLAG_DIRECTORY);
+
+    const std::string path = dir / "planted.jfl";
+    WriteFile(path, ArchiveOfStreams({{"hardlink", Bytes{0x80, 'h'}},
+                                      {"link", Bytes{0x80, 'l'}},
+                                      {"sub\\x", Bytes{0x80, 'x'}},
+                                      {"real\\deeper\\y", Bytes{0x80, 'y'}},
+                                      {"after", Bytes{0x80, 'a'}}}));
+    const std::string error = ErrorOf([&] { RunUnpackCommand(path, dir.Str()); });
+
+    EXPECT_EQ(ReadText(outside + "\\shared.txt"), "shared");
+    EXPECT_EQ(ReadText(out + "\\hardlink"), "hhh");
+    EXPECT_EQ(std::filesystem::hard_link_count(out + "\\hardlink"), 1u);
+    EXPECT_EQ(ReadText(out + "\\after"), "aaa");
+    if (!links) return;  // the rest needs symbolic links
+    EXPECT_NE(error.find("2 entries were not written, the file system refused the name "
+                         "(2:sub\\x, 3:real\\deeper\\y)"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(Logged("Not written:sub\\x (its path leads through a symbolic link)"));
+    EXPECT_EQ(ReadText(outside + "\\kept.txt"), "keep");
+    EXPECT_EQ(ReadText(out + "\\link"), "lll");
+    EXPECT_FALSE(std::filesystem::exists(outside + "\\x"));
+    EXPECT_FALSE(std::filesystem::exists(outside + "\\y"));
 }
 
 TEST(WindowsDefaults, DescriptionFileDefaultsToCTemp) {
