@@ -2,6 +2,16 @@
 
 #include "FileServices.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace JFLFile {
 
 namespace {
@@ -80,6 +90,17 @@ std::string ExtractFileName(std::string_view path) {
 std::string ArchiveBaseName(std::string_view archivePath) {
     const std::string name = ExtractFileName(archivePath);
     return name.substr(0, name.find('.'));
+}
+
+std::string FileNameKey(std::string_view name) {
+    std::string key(name);
+#ifdef _WIN32
+    for (char& c : key)
+        if (c == '/') c = '\\';
+    // The code page's letters too: "\xE9" and "\xC9" name one file.
+    if (!key.empty()) ::CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+#endif
+    return key;
 }
 
 std::string UnsafeNameReason(std::string_view name) {

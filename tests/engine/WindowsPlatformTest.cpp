@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "JFLCommands.h"
+#include "Paths.h"
 #include "TestSupport.h"
 
 namespace kelvorn_test {
@@ -346,6 +347,30 @@ TEST_F(WindowsPlatform, PlantedLinksAreReplacedNotWrittenThrough) {
     EXPECT_EQ(ReadText(out + "\\link"), "lll");
     EXPECT_FALSE(std::filesystem::exists(outside + "\\x"));
     EXPECT_FALSE(std::filesystem::exists(outside + "\\y"));
+}
+
+// Windows knows names that differ only in letter case, or in "/" for "\\", as one file: the
+// later entry gets a name of its own instead of overwriting the earlier one.
+TEST_F(WindowsPlatform, NamesWindowsTakesForOneFileAreWrittenApart) {
+    const std::string path = dir / "case.jfl";
+    WriteFile(path, ArchiveOfStreams({{"a.txt", LiteralChunks(ToBytes("one"))},
+                                      {"A.TXT", LiteralChunks(ToBytes("two"))},
+                                      {"0_a.txt", LiteralChunks(ToBytes("three"))},
+                                      {"caf\xE9", LiteralChunks(ToBytes("four"))},
+                                      {"CAF\xC9", LiteralChunks(ToBytes("five"))},
+                                      {"sub/x", LiteralChunks(ToBytes("six"))},
+                                      {"SUB\\X", LiteralChunks(ToBytes("seven"))}}));
+    CreateDir(dir / "case");
+    CreateDir(dir / "case\\sub");
+    RunUnpackCommand(path, dir.Str());
+    const std::string out = dir / "case";
+    const struct {
+        std::string file, content;
+    } expected[] = {
+        {"a.txt", "one"},      {"1_A.TXT", "two"}, {"0_a.txt", "three"},  {"caf\xE9", "four"},
+        {"0_CAF\xC9", "five"}, {"sub\\x", "six"},  {"SUB\\0_X", "seven"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(ReadText(JoinPath(out, e.file)), e.content) << e.file;
 }
 
 TEST(WindowsDefaults, DescriptionFileDefaultsToCTemp) {
