@@ -5,6 +5,7 @@
 #include "DirectoryPacking.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -60,23 +61,36 @@ void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
     while (done < size) {
         std::uint8_t length =
             static_cast<std::uint8_t>(std::min<std::int64_t>(kMaxBlockLen, size - done));
-        const std::size_t got = member.Read(block.Bytes, length);
-        if (got != length)
-            throw EJFLError(Concat("File \"", member.Path(), "\" ended after ", done + got,
-                                   " of its ", size, " bytes while it was being packed"));
+        // The block where it lies in the member's buffer, else read into the block buffer.
+        const std::uint8_t* data = member.ReadSpan(length);
+        if (!data) {
+            const std::size_t got = member.Read(block.Bytes, length);
+            if (got != length)
+                throw EJFLError(Concat("File \"", member.Path(), "\" ended after ", done + got,
+                                       " of its ", size, " bytes while it was being packed"));
+            data = block.Bytes;
+        }
         done += length;
 
         const TJFLOptions& options = JFLOptions();
         if (options.RLECompression() && !(plainUnderBitmapsOnly && options.CompressOnlyBitmaps())) {
+            if (data != block.Bytes) std::memcpy(block.Bytes, data, length);
             JFLCompress(block, length);  // a complete chunk sequence of its own
             if (archive.Position() + length > sizeLimit)
                 RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+            archive.Write(block.Bytes, length);
         } else {
             if (archive.Position() + 1 + length > sizeLimit)
                 RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
-            archive.WriteByte(LiteralControlByte(length));
+            // Framed straight into the archive's buffer when it has the room.
+            if (std::uint8_t* chunk = archive.WriteSpan(1u + length)) {
+                chunk[0] = LiteralControlByte(length);
+                std::memcpy(chunk + 1, data, length);
+            } else {
+                archive.WriteByte(LiteralControlByte(length));
+                archive.Write(data, length);
+            }
         }
-        archive.Write(block.Bytes, length);
 
         if (done >= nextBarStep) {
             Progress2->SetPosition(BarValue(done));

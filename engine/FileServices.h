@@ -76,6 +76,33 @@ class TFileStream {
     }
     void WriteByte(std::uint8_t b) { Write(&b, 1); }
 
+    // Direct access to the buffer for the format's per-chunk loops, sparing them a copy.
+    // ReadSpan: the next n bytes where they lie in the buffer, the position moved past them;
+    // the bytes stay valid until the next call on this stream. Null, with nothing moved, when
+    // they are not all buffered: Read then does the rest.
+    const std::uint8_t* ReadSpan(std::size_t n) {
+        if (mode_ == kReading && pos_ >= bufStart_ &&
+            pos_ + static_cast<std::int64_t>(n) <= bufStart_ + static_cast<std::int64_t>(bufLen_)) {
+            const std::uint8_t* at = buf_ + (pos_ - bufStart_);
+            pos_ += static_cast<std::int64_t>(n);
+            return at;
+        }
+        return nullptr;
+    }
+    // WriteSpan: room for the next n bytes in the buffer, the position moved past them; the
+    // caller fills all n before the next call on this stream. Null, with nothing moved, when
+    // the buffer has no such room: Write then does it.
+    std::uint8_t* WriteSpan(std::size_t n) {
+        if (mode_ == kWriting && pos_ == bufStart_ + static_cast<std::int64_t>(bufLen_) &&
+            bufLen_ + n <= kBufferSize) {
+            std::uint8_t* at = buf_ + bufLen_;
+            bufLen_ += n;
+            pos_ += static_cast<std::int64_t>(n);
+            return at;
+        }
+        return nullptr;
+    }
+
     void Seek(std::int64_t position) { pos_ = position; }  // from the start of the file
     std::int64_t Position() const { return pos_; }
     std::int64_t Size() const;  // the file's length, buffered writes included

@@ -122,7 +122,8 @@ struct TDecodeResult {
 // Decodes chunks from `src` while its position lies below `endMark`, handing each chunk's
 // output to `sink(const uint8_t*, size_t)`. Stops when the source runs dry and never
 // delivers a byte it did not read. Source needs Position(), Read(void*, size_t) and
-// ReadByte(uint8_t&).
+// ReadByte(uint8_t&); a source that also has ReadSpan(size_t) (TFileStream) hands literal
+// chunks to the sink straight from its buffer.
 template <class Source, class Sink>
 TDecodeResult DecodeChunks(Source& src, std::int64_t endMark, Sink&& sink) {
     TDecodeResult result;
@@ -135,6 +136,15 @@ TDecodeResult DecodeChunks(Source& src, std::int64_t endMark, Sink&& sink) {
         }
         const TChunkHeader h = DecodeControlByte(control);
         std::size_t n;
+        if constexpr (requires { src.ReadSpan(std::size_t{}); }) {
+            if (!h.Run && h.Length > 0) {
+                if (const std::uint8_t* bytes = src.ReadSpan(static_cast<std::size_t>(h.Length))) {
+                    sink(bytes, static_cast<std::size_t>(h.Length));
+                    result.Written += h.Length;
+                    continue;
+                }
+            }
+        }
         if (!h.Run) {
             n = src.Read(buf, static_cast<std::size_t>(h.Length));
             if (n < static_cast<std::size_t>(h.Length)) result.EndedEarly = true;

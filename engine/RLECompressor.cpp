@@ -2,7 +2,13 @@
 // stretch of 3 or more equal bytes is a run chunk.
 #include "RLECompressor.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "JFLFile.h"
 #include "LogLine.h"
@@ -18,22 +24,73 @@ namespace {
 // A run chunk stands for at least this many equal bytes; shorter runs stay literal.
 constexpr int kShortestRun = kRunBias;
 
+// Which positions of a block are run positions: bit p - 1 is set when position p holds the
+// same byte as position p + 1. Neighbours are compared many at a time.
+struct TRunBits {
+    std::uint64_t Words[2];
+    bool operator[](int bit) const { return (Words[bit >> 6] >> (bit & 63)) & 1; }
+    // The first bit from `from` on whose value differs from `value`; 128 when none does.
+    int NextChange(int from, bool value) const {
+        for (int w = from >> 6; w < 2; ++w, from = w * 64) {
+            const std::uint64_t differing = (value ? ~Words[w] : Words[w]) >> (from & 63);
+            if (differing) return from + std::countr_zero(differing);
+        }
+        return 2 * 64;
+    }
+};
+
+TRunBits RunBits(const TJFLBlockContent& Block) {
+    const std::uint8_t* b = Block.Bytes;
+    TRunBits bits;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Sixteen neighbours at a time; the last sixteen take their successors from a shift,
+    // which leaves position 128 (never data) compared with zero.
+    std::uint16_t mask[8];
+    for (int i = 0; i < 8; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+        const __m128i y = i < 7 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i + 1))
+                                : _mm_srli_si128(x, 1);
+        mask[i] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    }
+#else
+    // Eight neighbours at a time: a byte of x ^ y is zero exactly where they are equal.
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kGather = 0x0102040810204080ULL;  // byte k's low bit to bit 56 + k
+    std::uint8_t mask[16];
+    for (int i = 0; i < 16; ++i) {
+        std::uint64_t x, y;
+        std::memcpy(&x, b + 8 * i, 8);
+        if (i < 15)
+            std::memcpy(&y, b + 8 * i + 1, 8);
+        else
+            y = x >> 8;
+        const std::uint64_t z = x ^ y;
+        const std::uint64_t zeroBytes = ~(((z & kLow7) + kLow7) | z) & kHigh;
+        mask[i] = static_cast<std::uint8_t>(((zeroBytes >> 7) * kGather) >> 56);
+    }
+#endif
+    static_assert(sizeof mask == sizeof bits.Words);
+    std::memcpy(bits.Words, mask, sizeof mask);  // little-endian, as the format
+    return bits;
+}
+
 }  // namespace
 
 void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegmentTable& Table) {
     Table.Count = 0;
-    const std::uint8_t* b = Block.Bytes;  // b[p - 1] is position p
-    int p = 1;
-    while (p < OLen) {
-        // The stretch of positions p .. q - 1 that are all run positions or all non-run ones.
-        const bool run = b[p - 1] == b[p];
-        int q = p + 1;
-        while (q < OLen && (b[q - 1] == b[q]) == run) ++q;
+    if (OLen < 2) return;
+    const TRunBits bits = RunBits(Block);
+    const int end = OLen - 1;  // bits 0 .. end - 1: positions 1 .. OLen - 1
+    for (int from = 0; from < end;) {
+        // The stretch of bits from .. to - 1, positions from + 1 .. to, all of one kind.
+        const bool run = bits[from];
+        const int to = std::min(bits.NextChange(from + 1, run), end);
         TJFLSegmentContent& record = Table.Enter();
         record.SegmentType = run ? kSegmentRun : kSegmentNonRun;
-        record.SegmentLen = static_cast<std::uint8_t>(q - p);
-        record.Segment[1] = b[q - 2];
-        p = q;
+        record.SegmentLen = static_cast<std::uint8_t>(to - from);
+        record.Segment[1] = Block.Bytes[to - 1];  // the byte of the stretch's last position
+        from = to;
     }
 }
 

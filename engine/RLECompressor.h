@@ -23,8 +23,13 @@ class TJFLSegmentTable {
     TJFLSegmentContent& operator[](int i) { return records_[i - 1]; }
     const TJFLSegmentContent& operator[](int i) const { return records_[i - 1]; }
 
-    // Makes record Count + 1 a fresh, all-zero record and returns it.
-    TJFLSegmentContent& Enter() { return *::new (&records_[Count++]) TJFLSegmentContent{}; }
+    // Makes record Count + 1 a fresh, all-zero record and returns it. Copied from a zero record,
+    // which compilers turn into a few vector stores (value-initialisation into a string store
+    // that costs more than the scan of a whole block).
+    TJFLSegmentContent& Enter() {
+        static constexpr TJFLSegmentContent kFresh{};
+        return *::new (&records_[Count++]) TJFLSegmentContent(kFresh);
+    }
 
   private:
     union {

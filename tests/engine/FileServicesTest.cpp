@@ -55,6 +55,58 @@ TEST(FileStream, BufferedAccessMatchesAPlainModel) {
     EXPECT_EQ(ReadFile(path), model);
 }
 
+// The chunk loops take spans of the buffer where they can and fall back to Read and Write
+// where a span is refused (at a buffer's edge, at the end of the file); the file and the
+// bytes read must be those of plain calls.
+TEST(FileStream, SpansMixWithPlainCallsAcrossBufferEdges) {
+    ScratchDir dir;
+    const std::string path = dir / "s.bin";
+    std::mt19937 rng(11);
+    Bytes model(3 * TFileStream::kBufferSize + 1000);
+    for (auto& b : model) b = static_cast<std::uint8_t>(rng());
+    std::size_t refused = 0;
+    {
+        TFileStream s(path, TFileMode::Create);
+        for (std::size_t at = 0; at < model.size();) {
+            const std::size_t len = std::min<std::size_t>(1 + rng() % 200, model.size() - at);
+            const std::int64_t before = s.Position();
+            if (std::uint8_t* room = s.WriteSpan(len)) {
+                std::memcpy(room, model.data() + at, len);
+            } else {
+                ASSERT_EQ(s.Position(), before) << "a refused span moved the position";
+                ++refused;
+                s.Write(model.data() + at, len);
+            }
+            at += len;
+            ASSERT_EQ(s.Position(), static_cast<std::int64_t>(at));
+        }
+        s.Close();
+    }
+    EXPECT_EQ(ReadFile(path), model);
+    EXPECT_GT(refused, 0u) << "the write buffer's edge was never met";
+
+    TFileStream s(path, TFileMode::OpenRead);
+    Bytes got;
+    refused = 0;
+    while (got.size() < model.size() + 10) {
+        const std::size_t len = 1 + rng() % 200;
+        const std::int64_t before = s.Position();
+        if (const std::uint8_t* bytes = s.ReadSpan(len)) {
+            got.insert(got.end(), bytes, bytes + len);
+            continue;
+        }
+        ASSERT_EQ(s.Position(), before) << "a refused span moved the position";
+        ++refused;
+        Bytes part(len);
+        const std::size_t n = s.Read(part.data(), len);
+        got.insert(got.end(), part.begin(), part.begin() + n);
+        if (n < len) break;
+    }
+    EXPECT_EQ(got, model);
+    EXPECT_EQ(s.ReadSpan(1), nullptr) << "a span past the end of the file";
+    EXPECT_GT(refused, 2u);
+}
+
 TEST(FileStream, ReadsAtTheEndOrBeforeTheStartDeliverNothing) {
     ScratchDir dir;
     const std::string path = dir / "abc";

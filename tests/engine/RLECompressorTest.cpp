@@ -80,6 +80,18 @@ std::vector<Record> Scan(const Bytes& data) {
     return records;
 }
 
+// The scan position by position, as the rule reads: a reference for the scan's records.
+std::vector<Record> ScanByPosition(const Bytes& data) {
+    std::vector<Record> records;
+    for (std::size_t p = 1; p < data.size(); ++p) {  // data[p - 1] is position p
+        const std::uint8_t type = data[p - 1] == data[p] ? kSegmentRun : kSegmentNonRun;
+        if (records.empty() || records.back().Type != type) records.push_back({type, 0, 0});
+        ++records.back().Len;
+        records.back().Value = data[p - 1];
+    }
+    return records;
+}
+
 TEST(SegmentScan, Table) {
     const Bytes distinct = Distinct(127);
     const struct {
@@ -129,6 +141,31 @@ TEST(SegmentScan, RecordsAccountForEveryPositionButTheLast) {
             total += r.Len;
         }
         EXPECT_EQ(total, len - 1) << len;
+    }
+}
+
+// Every length, from all-equal to random data, with the buffer past OLen holding bytes that
+// would continue the block's last stretch: the records are those of the plain scan.
+TEST(SegmentScan, MatchesAPositionByPositionScan) {
+    std::mt19937 rng(5);
+    for (int len = 1; len <= kMaxBlockLen; ++len) {
+        for (unsigned values : {1u, 2u, 3u, 256u}) {
+            for (int round = 0; round < 3; ++round) {
+                Bytes data(static_cast<std::size_t>(len));
+                for (auto& b : data) b = static_cast<std::uint8_t>(rng() % values);
+                TJFLBlockContent block;
+                std::fill(std::begin(block.Bytes), std::end(block.Bytes), data.back());
+                std::copy(data.begin(), data.end(), block.Bytes);
+                TJFLSegmentTable table;
+                ScanJFLSegments(block, static_cast<std::uint8_t>(len), table);
+                std::vector<Record> records;
+                for (int i = 1; i <= table.Count; ++i)
+                    records.push_back(
+                        {table[i].SegmentType, table[i].SegmentLen, table[i].Segment[1]});
+                ASSERT_EQ(records, ScanByPosition(data))
+                    << len << " bytes of " << values << " values";
+            }
+        }
     }
 }
 

@@ -1,0 +1,315 @@
+#!/usr/bin/env bash
+# Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
+#   pack and unpack of a game-like tree and of many small files, pack --rle of the tree,
+#   the window's unpack against the command line's, and peak memory for a small and a
+#   huge member. Every measured pair runs both programs back to back, alternating which
+#   goes first; a figure is the median of the pairs' ratios. Every output of Kelvorn is
+#   checked byte for byte against the tree it came from (or the archive of the first run).
+# The last line of the output holds every figure.
+set -euo pipefail
+
+usage() {
+    cat <<'EOF'
+usage: bench/run.sh [options]
+  --quick            CI size: a 50 MB tree, 3 pairs, a 64 MB big member, no gating
+  --size-mb N        size of the game-like tree (default 500)
+  --small-count N    number of small files (default 20000)
+  --pairs N          measured pairs per comparison (default 5)
+  --member-mb N      size of the big member for the memory figures (default 1024)
+  --no-gate          print the figures but exit 0 even when a target is missed
+  --keep             keep the generated trees for the next run (same work directory)
+  --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, small_pack,
+                     small_unpack, window_unpack, memory
+  -v, --verbose      show every measured time on standard error
+environment:
+  KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
+  KELVORN_CLI           kelvorn-cli to measure (default build/cli/kelvorn-cli)
+  KELVORN_WINDOW_BENCH  the window's unpack driver (default build/bench/kelvorn-window-bench);
+                        the window comparison is left out when it is missing
+Exit status: 0 when every target is met (or with --quick/--no-gate), 1 when one is missed,
+2 when a round trip or a command fails.
+EOF
+}
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+SIZE_MB=500
+SMALL_COUNT=20000
+PAIRS=5
+MEMBER_MB=1024
+GATE=1
+KEEP=0
+ONLY=
+VERBOSE=0
+while (($#)); do
+    case $1 in
+        --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 GATE=0 ;;
+        --size-mb) SIZE_MB=$2; shift ;;
+        --small-count) SMALL_COUNT=$2; shift ;;
+        --pairs) PAIRS=$2; shift ;;
+        --member-mb) MEMBER_MB=$2; shift ;;
+        --no-gate) GATE=0 ;;
+        --keep) KEEP=1 ;;
+        --only) ONLY=$2; shift ;;
+        -v | --verbose) VERBOSE=1 ;;
+        -h | --help) usage; exit 0 ;;
+        *) usage >&2; exit 2 ;;
+    esac
+    shift
+done
+
+CLI=${KELVORN_CLI:-$ROOT/build/cli/kelvorn-cli}
+WINDOW=${KELVORN_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-window-bench}
+WORK=${KELVORN_BENCH_DIR:-${TMPDIR:-/tmp}/kelvorn-bench}
+TREES=$WORK/trees
+RUN=$WORK/run
+TIME=/usr/bin/time
+
+say() { printf '%s\n' "$*" >&2; }
+die() { say "bench: $*"; exit 2; }
+
+[[ -x $CLI ]] || die "no kelvorn-cli at $CLI (build first, or set KELVORN_CLI)"
+[[ -x $TIME ]] || die "$TIME is missing (Debian package 'time')"
+command -v python3 >/dev/null || die "python3 is missing"
+
+mkdir -p "$WORK"
+cleanup() {
+    rm -rf -- "$RUN"
+    if ((KEEP == 0)); then
+        rm -rf -- "$TREES"
+        rmdir -- "$WORK" 2>/dev/null || true
+    fi
+}
+trap cleanup EXIT
+rm -rf -- "$RUN"
+mkdir -p "$TREES" "$RUN"
+
+# ---- Trees, made once and kept with --keep ----
+
+# tree KIND NAME ARGS...: the directory of a generated tree, generating it when missing.
+tree() {
+    local kind=$1 name=$2
+    shift 2
+    local dir=$TREES/$name
+    if [[ ! -e $TREES/$name.done ]]; then
+        rm -rf -- "$dir"
+        say "generating $name ..."
+        python3 "$ROOT/bench/gentree.py" "$kind" "$dir" "$@"
+        touch "$TREES/$name.done"
+    fi
+    printf '%s\n' "$dir"
+}
+
+warm() { find "$1" -type f -exec cat {} + >/dev/null; }
+
+# ---- Timing ----
+
+# measure NAME: prep_NAME untimed, then run_NAME timed, then check_NAME and clean_NAME untimed
+# when there are such. WALL and CPU (user + system, children included) receive the seconds.
+# Outputs go as soon as they are checked: written back to disk, they would leave the next runs
+# sharing the machine with the disk's work of writing and discarding them.
+WALL=0 CPU=0
+measure() {
+    "prep_$1"
+    sync
+    local TIMEFORMAT='%3R %3U %3S' real user sys
+    { time quiet "run_$1"; } 2>"$RUN/time" || die "$1 failed"
+    read -r real user sys <"$RUN/time"
+    # A driver that times its own command (the window's) prints the three figures itself.
+    if declare -F "self_timed_$1" >/dev/null; then read -r real user sys <"$RUN/stdout"; fi
+    WALL=$real CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    ((VERBOSE == 0)) || say "  $1: $WALL s (user $user s, system $sys s)"
+    if declare -F "check_$1" >/dev/null; then "check_$1" || die "$1: round trip differs"; fi
+    if declare -F "clean_$1" >/dev/null; then "clean_$1"; fi
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }'; }
+
+# compare LABEL A B: PAIRS pairs of A and B, alternating which runs first; sets RATIO to the
+# median of the pairs' wall-time ratios A/B and prints it with the median times. The ratio of
+# CPU times goes beside it: on a busy machine it shows what the wall times blur.
+RATIO=0
+compare() {
+    local label=$1 a=$2 b=$3 i wa wb ca cb walls_a=() walls_b=() ratios=() cpu_ratios=()
+    # A pair left out: the first runs after a burst of writing come out slow on both sides.
+    measure "$a"; measure "$b"
+    for ((i = 0; i < PAIRS; i++)); do
+        if ((i % 2 == 0)); then
+            measure "$a"; wa=$WALL ca=$CPU
+            measure "$b"; wb=$WALL cb=$CPU
+        else
+            measure "$b"; wb=$WALL cb=$CPU
+            measure "$a"; wa=$WALL ca=$CPU
+        fi
+        walls_a+=("$wa") walls_b+=("$wb")
+        ratios+=("$(ratio "$wa" "$wb")") cpu_ratios+=("$(ratio "$ca" "$cb")")
+    done
+    RATIO=$(printf '%.2f' "$(printf '%s\n' "${ratios[@]}" | median)")
+    printf '%-34s %9.3f s %9.3f s   %s   (cpu %.2f)\n' "$label" \
+        "$(printf '%s\n' "${walls_a[@]}" | median)" "$(printf '%s\n' "${walls_b[@]}" | median)" \
+        "$RATIO" "$(printf '%s\n' "${cpu_ratios[@]}" | median)"
+}
+
+# ---- What is measured; TREE, REF_JFL, REF_RLE and REF_TAR name the current tree's files ----
+
+TREE= REF_JFL= REF_RLE= REF_TAR=
+base() { basename "$TREE"; }
+
+prep_pack() { rm -f -- "$RUN/k.jfl"; }
+run_pack() { "$CLI" pack "$TREE" "$RUN/k.jfl"; }
+check_pack() { cmp -s "$RUN/k.jfl" "$REF_JFL"; }
+clean_pack() { rm -f -- "$RUN/k.jfl"; }
+
+prep_pack_rle() { rm -f -- "$RUN/k.jfl"; }
+run_pack_rle() { "$CLI" pack "$TREE" "$RUN/k.jfl" --rle; }
+check_pack_rle() { cmp -s "$RUN/k.jfl" "$REF_RLE"; }
+clean_pack_rle() { rm -f -- "$RUN/k.jfl"; }
+
+prep_tar_c() { rm -f -- "$RUN/t.tar"; }
+run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
+clean_tar_c() { rm -f -- "$RUN/t.tar"; }
+
+prep_unpack() { rm -rf -- "$RUN/uk"; mkdir "$RUN/uk"; }
+run_unpack() { "$CLI" unpack "$REF_JFL" "$RUN/uk"; }
+check_unpack() { diff -r -q "$TREE" "$RUN/uk/$(base)" >&2; }
+clean_unpack() { rm -rf -- "$RUN/uk"; }
+
+prep_tar_x() { rm -rf -- "$RUN/ut"; mkdir "$RUN/ut"; }
+run_tar_x() { tar xf "$REF_TAR" -C "$RUN/ut"; }
+clean_tar_x() { rm -rf -- "$RUN/ut"; }
+
+# The window's Unpack from the click to the last paint; the driver starts the program and its
+# windows before it starts its clock.
+prep_window() { rm -rf -- "$RUN/uw"; mkdir "$RUN/uw"; }
+run_window() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" "$RUN/uw"; }
+self_timed_window() { :; }
+check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
+clean_window() { rm -rf -- "$RUN/uw"; }
+
+# quiet CMD...: runs CMD with its output kept back, shown only when it fails.
+quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
+
+# Reference archives of the current tree, and a checked round trip of each; these runs also
+# warm the page cache and the programs.
+references() {
+    local with_rle=$1
+    TREE=$2
+    mkdir -p "$RUN/ref"
+    REF_JFL=$RUN/ref/$(base).jfl REF_RLE=$RUN/ref/$(base).rle.jfl REF_TAR=$RUN/ref/$(base).tar
+    rm -f -- "$REF_JFL" "$REF_RLE" "$REF_TAR"
+    warm "$TREE"
+    quiet "$CLI" pack "$TREE" "$REF_JFL" || die "pack of $(base) failed"
+    quiet tar cf "$REF_TAR" -C "$(dirname "$TREE")" "$(base)" || die "tar cf of $(base) failed"
+    prep_unpack; quiet run_unpack || die "unpack of $(base) failed"
+    check_unpack || die "$(base): the unpacked tree differs from the original"
+    clean_unpack
+    prep_tar_x; quiet run_tar_x || die "tar xf of $(base) failed"
+    clean_tar_x
+    if ((with_rle)); then
+        quiet "$CLI" pack "$TREE" "$REF_RLE" --rle || die "pack --rle of $(base) failed"
+        prep_unpack  # the archive's base name is the tree's: its name up to the first "."
+        quiet "$CLI" unpack "$REF_RLE" "$RUN/uk" || die "unpack of the --rle archive failed"
+        check_unpack || die "$(base): the --rle archive unpacks to a different tree"
+        clean_unpack
+    fi
+    warm "$RUN/ref"
+}
+
+# ---- Targets ----
+
+MISSED=()
+# target KEY LABEL VALUE OP LIMIT: VALUE OP LIMIT must hold (OP is <= or <).
+target() {
+    local verdict=met
+    awk -v v="$3" -v l="$5" -v op="$4" 'BEGIN { exit !(op == "<" ? v < l : v <= l) }' ||
+        verdict=MISSED MISSED+=("$1")
+    printf '  %-30s %8s %-2s %-6s %s\n' "$2" "$3" "$4" "$5" "$verdict"
+}
+
+# ---- The run ----
+
+wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
+R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+P1=n/a PB=n/a U1=n/a UB=n/a
+
+GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
+SMALL=$(tree small "small-${SMALL_COUNT}" --count "$SMALL_COUNT")
+game_files=$(find "$GAME" -type f | wc -l)
+game_mib=$(du -sm --apparent-size "$GAME" | cut -f1)
+
+echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
+echo "  tree: $game_mib MiB in $game_files files; small files: $SMALL_COUNT"
+printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
+
+if wanted pack || wanted unpack || wanted rle_pack; then
+    references 1 "$GAME"
+    if wanted pack; then compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO; fi
+    if wanted unpack; then compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO; fi
+    if wanted rle_pack; then compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO; fi
+    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar"
+fi
+
+if wanted small_pack || wanted small_unpack || wanted window_unpack; then
+    references 0 "$SMALL"
+    if wanted small_pack; then compare "pack, small files (vs tar cf)" pack tar_c; R_SPACK=$RATIO; fi
+    if wanted small_unpack; then compare "unpack, small files (vs tar xf)" unpack tar_x; R_SUNPACK=$RATIO; fi
+    if ! wanted window_unpack; then
+        :
+    elif [[ -x $WINDOW ]]; then
+        prep_window; quiet run_window || die "the window's unpack failed"
+        check_window || die "the window's unpack differs from the original"
+        clean_window
+        compare "window unpack, small (vs cli)" window unpack; R_WINDOW=$RATIO
+    else
+        say "no window driver at $WINDOW: the window comparison is left out"
+    fi
+    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/uw" "$RUN/k.jfl" "$RUN/t.tar"
+fi
+
+# Peak resident memory (KiB) of pack and unpack of a one-member directory.
+peak() {
+    local dir=$1 name
+    name=$(basename "$dir")
+    rm -rf -- "$RUN/mem"; mkdir -p "$RUN/mem/out"
+    $TIME -f %M -o "$RUN/mem/pack.kib" "$CLI" pack "$dir" "$RUN/mem/$name.jfl" >/dev/null 2>&1 ||
+        die "pack of $name failed"
+    $TIME -f %M -o "$RUN/mem/unpack.kib" "$CLI" unpack "$RUN/mem/$name.jfl" "$RUN/mem/out" >/dev/null 2>&1 ||
+        die "unpack of $name failed"
+    diff -r -q "$dir" "$RUN/mem/out/$name" >&2 || die "$name: the round trip differs"
+    PEAK_PACK=$(tail -n1 "$RUN/mem/pack.kib") PEAK_UNPACK=$(tail -n1 "$RUN/mem/unpack.kib")
+    rm -rf -- "$RUN/mem"
+}
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+if wanted memory; then
+    peak "$(tree member member-1m --size-mb 1)"
+    P1=$PEAK_PACK U1=$PEAK_UNPACK
+    peak "$(tree member "member-${MEMBER_MB}m" --size-mb "$MEMBER_MB")"
+    PB=$PEAK_PACK UB=$PEAK_UNPACK
+    echo "peak memory (MiB)                   1 MiB member  $MEMBER_MB MiB member"
+    printf '  %-32s %12s %12s\n' pack "$(mib "$P1")" "$(mib "$PB")" unpack "$(mib "$U1")" "$(mib "$UB")"
+fi
+
+echo "targets:"
+[[ $R_PACK == n/a ]] || target pack "pack, tree" "$R_PACK" "<=" 0.60
+[[ $R_UNPACK == n/a ]] || target unpack "unpack, tree" "$R_UNPACK" "<=" 0.60
+[[ $R_SPACK == n/a ]] || target small_pack "pack, small files" "$R_SPACK" "<=" 0.90
+[[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
+[[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
+[[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
+PEAK_P=n/a PEAK_U=n/a
+if [[ $P1 != n/a ]]; then
+    peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" | sort -n | tail -n1)
+    target peak "peak memory (MiB)" "$(awk -v k="$peak_max" 'BEGIN { printf "%.2f", k / 1024 }')" "<" 16
+    # "The same" for both member sizes: within 1 MiB of each other.
+    target peak_growth "peak growth, pack (MiB)" "$(mib $((PB > P1 ? PB - P1 : P1 - PB)))" "<=" 1.0
+    target peak_growth "peak growth, unpack (MiB)" "$(mib $((UB > U1 ? UB - U1 : U1 - UB)))" "<=" 1.0
+    PEAK_P="$(mib "$P1")/$(mib "$PB")MiB" PEAK_U="$(mib "$U1")/$(mib "$UB")MiB"
+fi
+
+verdict=met
+((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
+echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK unpack=$R_UNPACK" \
+    "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE window_unpack=$R_WINDOW" \
+    "peak_pack=$PEAK_P peak_unpack=$PEAK_U member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
+((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1
