@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows kelvorn-cli against the Linux one, on the same directories: where the member
-# order is the same, both write the same archive bytes; and each unpacks what the other
-# packed back to the directory's files. Run by scripts/windows-test.sh, with wine's
-# environment (WINEPREFIX and the rest) set.
+# The Windows kelvorn-cli against the Linux one, on the same directory: in the same member
+# order both write the same archive bytes, and each unpacks what the other packed back to
+# the directory's files. Run by scripts/windows-test.sh, with wine's environment
+# (WINEPREFIX and the rest) set.
 #   scripts/windows-roundtrip.sh LINUX_CLI WINDOWS_CLI WORK_DIR
 set -euo pipefail
 trap 'echo "windows-roundtrip: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -11,7 +11,6 @@ windows_cli=$(realpath "$2")
 work=$(realpath -m "$3")
 rm -rf "$work"
 mkdir -p "$work"
-cd "$work"
 
 # wine sees the build machine's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
@@ -50,37 +49,34 @@ printf 'no extension\n' >"$src/NOEXT"
 printf 'dot file\n' >"$src/.hidden"
 printf 'not packed\n' >"$src/sub/inner.bin"
 
-modes=("" --rle --rle-bitmaps-only)
-
-# One member per archive: the order cannot differ, so the bytes must not.
-for f in "$src"/* "$src"/.hidden; do
-  [ -f "$f" ] || continue
-  one=$work/one/$(basename "$f")
-  mkdir -p "$one"
-  cp "$f" "$one/"
-  for mode in "${modes[@]}"; do
-    linux pack "$one" "$work/linux.jfl" $mode
-    windows pack "$one" "$work/windows.jfl" $mode
-    cmp -s "$work/linux.jfl" "$work/windows.jfl" ||
-      fail "$(basename "$f") ${mode:-plain}: the archives differ"
-  done
-done
-
-# The whole directory: the two enumerate in their own orders, so each side unpacks the
-# other's archive and must get the directory's files back, subdirectory left out.
 expect=$work/expect
 cp -r "$src" "$expect"
 rm -r "$expect/sub"
-for mode in "${modes[@]}"; do
+
+# Each side packs in its own enumeration order and then in the other's, taken from the
+# description file of the other's archive: in the same order the bytes must be the same. And
+# each side unpacks the other's archive back to the directory's files, subdirectory left out.
+for mode in "" --rle --rle-bitmaps-only; do
+  what=${mode:-plain}
   linux pack "$src" "$work/linux.jfl" $mode
+  linux describe "$work/linux.jfl" "$work/linux.txt"
+  windows pack "$src" "$work/windows-in-linux-order.jfl" --order "$work/linux.txt" $mode
+  cmp -s "$work/linux.jfl" "$work/windows-in-linux-order.jfl" ||
+    fail "$what: the Windows build packs the Linux order into other bytes"
+
   windows pack "$src" "$work/windows.jfl" $mode
+  windows describe "$work/windows.jfl" "$work/windows.txt"
+  linux pack "$src" "$work/linux-in-windows-order.jfl" --order "$work/windows.txt" $mode
+  cmp -s "$work/windows.jfl" "$work/linux-in-windows-order.jfl" ||
+    fail "$what: the Linux build packs the Windows order into other bytes"
+
   rm -rf "$work/out"
   mkdir -p "$work/out/by-windows" "$work/out/by-linux"
   windows unpack "$work/linux.jfl" "$work/out/by-windows"
   linux unpack "$work/windows.jfl" "$work/out/by-linux"
   diff -r "$expect" "$work/out/by-windows/linux" >/dev/null ||
-    fail "${mode:-plain}: the Windows build unpacks the Linux archive differently"
+    fail "$what: the Windows build unpacks the Linux archive into other files"
   diff -r "$expect" "$work/out/by-linux/windows" >/dev/null ||
-    fail "${mode:-plain}: the Linux build unpacks the Windows archive differently"
+    fail "$what: the Linux build unpacks the Windows archive into other files"
 done
 echo "windows-roundtrip: the Windows and Linux kelvorn-cli agree"
