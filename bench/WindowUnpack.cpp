@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
 
     // The header line, then the index line and the five lines of every entry.
     const int expectedLines = 1 + 6 * JFLFile::TotalFiles;
-    const int lines = Form1->Progress->document()->blockCount();
+    const int lines = static_cast<int>(Form1->Progress->toPlainText().count(QLatin1Char('\n'))) + 1;
     int status = 0;
     if (errorShown || lines < expectedLines) {
         std::fprintf(stderr, "kelvorn-window-bench: the unpack failed (%d log lines of %d)\n",

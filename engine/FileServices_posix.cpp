@@ -126,7 +126,7 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
             ::close(fd);
             return kNoHandle;
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was the only status flag given to open
     }
     return fd;
 }
@@ -142,6 +142,23 @@ TOsHandle CreateTextFile(const std::string& path, int& err) {
 }
 
 TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err) {
+    // Most names are a plain file name that is new in its folder: created outright with
+    // O_EXCL, which follows no link and fails on whatever is in the place, the file needs none
+    // of the checks below. Two calls instead of nine, which is most of the cost of unpacking
+    // a small member. Anything else (the place taken, a folder in the name, an error) goes
+    // the careful way, which also finds the error to report.
+    if (!dir.empty() && !name.empty() && name != "." && name != ".." &&
+        name.find('/') == std::string::npos) {
+        const std::string path = dir + '/' + name;
+        const int fresh =
+            ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fresh >= 0) {
+            if (::flock(fresh, LOCK_EX | LOCK_NB) == 0) return fresh;
+            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere already
+            ::close(fresh);
+            return kNoHandle;
+        }
+    }
     std::string last;
     const int folder = OpenFolderBelow(dir, name, last, err);
     if (folder < 0) return kNoHandle;
