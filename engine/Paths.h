@@ -17,8 +17,15 @@ std::string ExtractFileName(std::string_view path);
 // An archive's base name: its file name up to the first ".", or the whole file name.
 std::string ArchiveBaseName(std::string_view archivePath);
 
+// The name as the file system tells names apart: on Windows, where names that differ only in
+// letter case or in "/" for "\\" are one file, its letters upper-cased and its separators
+// made "\\"; elsewhere the name itself.
+std::string FileNameKey(std::string_view name);
+
 // Why a stored name must not be written below an output directory ("" when it is safe):
-// empty, ".", "..", absolute, drive-prefixed, or with a ".." component.
+// empty, ".", "..", absolute, drive-prefixed, or with a ".." component. On Windows also a
+// name that Windows would not write as that file: a ":" anywhere, a device name (NUL, CON,
+// COM1, ...), a part ending in a dot or a blank, or a character Windows refuses in names.
 std::string UnsafeNameReason(std::string_view name);
 
 }  // namespace JFLFile

@@ -7,22 +7,22 @@ namespace JFLFile {
 
 TUnpackNaming::TUnpackNaming() {
     for (std::int32_t i = 0; i < TotalFiles; ++i)
-        tableNames_.insert(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
+        tableNames_.insert(FileNameKey(ConvertJFLFileNameToString(JFLFileEntries[i].Name)));
 }
 
 std::string TUnpackNaming::NameFor(const std::string& name) const {
-    if (!written_.count(name)) return name;
-    const std::size_t cut = name.find_last_of(PathDelim);
-    const std::string dir = cut == std::string::npos ? "" : name.substr(0, cut + 1);
-    const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (!written_.count(FileNameKey(name))) return name;
+    const std::string file = ExtractFileName(name);
+    const std::string dir = name.substr(0, name.size() - file.size());
     for (std::uint64_t k = 0;; ++k) {
         std::string candidate = Concat(dir, k, "_", file);
-        if (!tableNames_.count(candidate) && !written_.count(candidate)) return candidate;
+        const std::string key = FileNameKey(candidate);
+        if (!tableNames_.count(key) && !written_.count(key)) return candidate;
     }
 }
 
 void TUnpackNaming::Wrote(const std::string& outName) {
-    written_.insert(outName);
+    written_.insert(FileNameKey(outName));
 }
 
 TStringList UnpackFileNames() {

@@ -23,6 +23,8 @@ class TUnpackNaming {
     void Wrote(const std::string& outName);
 
   private:
+    // Names as the file system tells them apart (FileNameKey): on Windows "A.TXT" and "a.txt"
+    // are one file.
     std::unordered_set<std::string> tableNames_, written_;
 };
 

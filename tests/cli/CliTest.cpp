@@ -441,6 +441,19 @@ TEST_F(CliTest, PackOrderFailuresLeaveAnExistingArchiveAsItWas) {
 TEST_F(CliTest, DeepCheckPrintsEveryFindingAndFailsOnlyOnDamage) {
     const Bytes abc = Concat({Bytes{3}, ToBytes("abc")});
     const std::int32_t d2 = static_cast<std::int32_t>(JFLFile::DataStart(2));
+    // Windows takes no control character in a file name: there such a name is damage as well.
+#ifdef _WIN32
+    auto unsafe = [](const std::string& entry) {
+        return "damage: entry " + entry +
+               ": unsafe name (character not allowed in a Windows name)\n";
+    };
+    const std::string newLine = unsafe("4 \"new?line\""), xy0 = unsafe("0 \"x?y\""),
+                      xy1 = unsafe("1 \"x?y\"");
+    const std::string damaged = "4 damage findings", sameName = "3 damage findings";
+#else
+    const std::string newLine, xy0, xy1;
+    const std::string damaged = "3 damage findings", sameName = "1 damage finding";
+#endif
     const struct {
         const char* Label;
         Bytes Archive;
@@ -454,14 +467,15 @@ TEST_F(CliTest, DeepCheckPrintsEveryFindingAndFailsOnlyOnDamage) {
          "damage: entry 3 \"cut.bin\": its stored range 1095..1222 runs past the end of the file "
          "(1106 bytes)\n"
          "damage: entry 3 \"cut.bin\": its chunk stream runs past the end of the file at position "
-         "1106\n",
-         "5 entries, 3 damage findings, 0 notes"},
+         "1106\n" +
+             newLine,
+         "5 entries, " + damaged + ", 0 notes"},
         {"shared data is a note", ArchiveBytes({{d2, 3, "a"}, {d2, 3, "b"}}, abc), 0,
          "note: entry 1 \"b\": shares its data with entry 0\n",
          "2 entries, 0 damage findings, 1 note"},
         {"names stay on one line", ArchiveOfStreams({{"x\ny", abc}, {"x\ny", abc}}), 1,
-         "damage: entry 1 \"x?y\": the same name as entry 0\n",
-         "2 entries, 1 damage finding, 0 notes"},
+         xy0 + xy1 + "damage: entry 1 \"x?y\": the same name as entry 0\n",
+         "2 entries, " + sameName + ", 0 notes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);

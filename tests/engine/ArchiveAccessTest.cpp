@@ -1,6 +1,8 @@
 // Opening, creating and closing archives, and lookups in the table.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TestSupport.h"
 
 namespace kelvorn_test {
@@ -117,8 +119,12 @@ TEST_F(ArchiveAccess, OpensAreExclusive) {
               "Unable to open file \"" + path + "\"");
     EXPECT_EQ(ErrorOf([&] { TFileStream second(path, TFileMode::Create); }),
               "Unable to create file \"" + path + "\"");
-    EXPECT_EQ(ReadFile(path).size(), 9u) << "a held file is never emptied";
+#ifdef _WIN32
+    // The share mode keeps out every other open, not only the engine's own.
+    EXPECT_FALSE(std::ifstream(path).is_open());
+#endif
     UnInitJFL();
+    EXPECT_EQ(ReadFile(path).size(), 9u) << "a held file is never emptied";
     TFileStream again(path, TFileMode::OpenRead);
 }
 

@@ -34,15 +34,27 @@ class DirectoryListing : public EngineTest {
         std::error_code ec;
         fs::create_directory_symlink(dir / "sub", dir / "linkdir", ec);
         if (!ec) fs::create_symlink(dir / "x.bmp", dir / "linkfile", ec);
-        if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+        links = !ec;  // Windows lets only administrators and developer mode make links
     }
+
+    // The names expected, less the links' where no links could be made.
+    std::set<std::string> Present(std::set<std::string> names) const {
+        if (!links)
+            for (const std::string& link :
+                 {std::string("linkfile"), std::string("linkdir"), dir / "linkdir"})
+                names.erase(link);
+        return names;
+    }
+
+    bool links = false;
 };
 
 TEST_F(DirectoryListing, ListsFilesAndLinksToFilesButNoDirectories) {
     const TStringList names = GetDirContent(dir.Str(), kAll, false, false);
-    EXPECT_EQ(AsSet(names), (std::set<std::string>{"x.bmp", "README", ".hidden", "two.dots.txt",
-                                                   "UPPER.TXT", "linkfile"}));
-    EXPECT_EQ(names.size(), 6u) << "no duplicates";
+    const std::set<std::string> expected =
+        Present({"x.bmp", "README", ".hidden", "two.dots.txt", "UPPER.TXT", "linkfile"});
+    EXPECT_EQ(AsSet(names), expected);
+    EXPECT_EQ(names.size(), expected.size()) << "no duplicates";
 
     // The order is the file system's, not sorted.
     TStringList enumerated;
@@ -59,9 +71,9 @@ TEST_F(DirectoryListing, ListsFilesAndLinksToFilesButNoDirectories) {
 
 TEST_F(DirectoryListing, DirsListsTheSubdirectories) {
     EXPECT_EQ(AsSet(GetDirContent(dir.Str(), kAll, true, false)),
-              (std::set<std::string>{"sub", ".hiddendir", "linkdir"}));
+              Present({"sub", ".hiddendir", "linkdir"}));
     EXPECT_EQ(AsSet(GetDirContent(dir.Str(), kAll, true, true)),
-              (std::set<std::string>{dir / "sub", dir / ".hiddendir", dir / "linkdir"}));
+              Present({dir / "sub", dir / ".hiddendir", dir / "linkdir"}));
 }
 
 TEST_F(DirectoryListing, MasksFollowTheWildcardRules) {
@@ -81,7 +93,7 @@ TEST_F(DirectoryListing, MasksFollowTheWildcardRules) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(AsSet(GetDirContent(dir.Str(), std::string(1, PathDelim) + c.mask, false, false)),
-                  c.names)
+                  Present(c.names))
             << c.mask;
 }
 

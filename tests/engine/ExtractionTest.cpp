@@ -169,6 +169,8 @@ TEST_F(Extraction, UnsafeNamesAreSkippedAndReported) {
         {"../up", "\"..\" component"},
         {"a/../../up2", "\"..\" component"},
         {"C:x", "drive prefix"},
+        {"./ok", "\".\" component"},
+        {"sub//x", "empty component"},
     };
     std::vector<std::pair<std::string, Bytes>> members = {{"ok", Bytes{0x80, 'k'}}};
     for (const auto& [name, reason] : unsafe) members.push_back({name, Bytes{0x80, 'e'}});
@@ -177,7 +179,7 @@ TEST_F(Extraction, UnsafeNamesAreSkippedAndReported) {
     fs::create_directories(dir / "evil");
 
     const std::string error = ErrorOf([&] { RunUnpackCommand(path, dir.Str()); });
-    EXPECT_NE(error.find("7 entries were skipped for an unsafe name"), std::string::npos) << error;
+    EXPECT_NE(error.find("9 entries were skipped for an unsafe name"), std::string::npos) << error;
     EXPECT_EQ(ReadText(dir / "evil/ok"), "kkk");
     EXPECT_FALSE(fs::exists(dir / "up"));
     EXPECT_FALSE(fs::exists(dir.Path().parent_path() / "up2"));

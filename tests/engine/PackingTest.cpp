@@ -295,12 +295,12 @@ TEST_F(Packing, SkipsDirectoriesAndPacksHiddenAndLinkedFiles) {
     std::error_code ec;
     fs::create_directory_symlink(JoinPath(src, "sub"), JoinPath(src, "dirlink"), ec);
     if (!ec) fs::create_symlink(JoinPath(src, "plain.bin"), JoinPath(src, "filelink"), ec);
-    if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+    const bool links = !ec;  // Windows lets only administrators and developer mode make links
     Pack();
-    EXPECT_EQ(Stored(),
-              (std::map<std::string, Bytes>{{"plain.bin", LiteralChunks(ToBytes("plain"))},
-                                            {".hidden", LiteralChunks(ToBytes("hidden"))},
-                                            {"filelink", LiteralChunks(ToBytes("plain"))}}));
+    std::map<std::string, Bytes> expected = {{"plain.bin", LiteralChunks(ToBytes("plain"))},
+                                             {".hidden", LiteralChunks(ToBytes("hidden"))}};
+    if (links) expected["filelink"] = LiteralChunks(ToBytes("plain"));
+    EXPECT_EQ(Stored(), expected);
 }
 
 TEST_F(Packing, CompressionFollowsTheOptions) {

@@ -148,14 +148,14 @@ TEST_F(WindowCommands, UnpackOfAMissingArchiveShowsTheErrorBoxAndLogsNothing) {
     EXPECT_TRUE(Form1->isVisible()) << "OK goes back to the windows as they were";
 }
 
-TEST_F(WindowCommands, AbortInTheErrorBoxEndsTheEventLoop) {
+TEST_F(WindowCommands, AbortInTheErrorBoxEndsTheProgram) {
     SetPaths(dir / "missing.jfl", dir.Str());
     WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Abort)->click(); });
 
-    QEventLoop loop;
+    // The program's own event loop, which the error box ends with exit code 1.
     QTimer::singleShot(0, Form1->btn_unpack, &QPushButton::click);
-    QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 1);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 1);
 }
 
 TEST_F(WindowCommands, ErrorBoxEndsTheMessageWithOneFullStop) {

@@ -1,0 +1,409 @@
+// The file services on Windows. Names are the 8-bit strings of the system's ANSI code page,
+// as the archives store them; they reach the system through its wide entry points, converted
+// from that code page exactly as the ANSI entry points convert them, so that paths longer than
+// MAX_PATH still work and a listed name the code page cannot hold is never mapped to a
+// look-alike name of another file. Exclusive access is the share mode: every handle is opened
+// without sharing, so while one is open no other open of the file succeeds, in this process
+// or any other. A file is emptied only once the handle is ours, so a file that someone else
+// holds is never truncated.
+#include "FileServices.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "Paths.h"
+
+namespace JFLFile {
+
+namespace {
+
+// The ANSI code page's string as the ANSI entry points would hand it to the system.
+std::wstring Widen(std::string_view s) {
+    if (s.empty()) return {};
+    const int n =
+        ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// A name from the system in the ANSI code page. A character the code page lacks becomes "?"
+// instead of its nearest look-alike, so the name cannot be mistaken for another file's.
+std::string Narrow(const wchar_t* w) {
+    const DWORD flags = ::GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = ::WideCharToMultiByte(CP_ACP, flags, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string s(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, flags, w, -1, s.data(), n, nullptr, nullptr);
+    s.pop_back();  // the terminating NUL
+    return s;
+}
+
+// Paths at least this long go to the system in their absolute "\\?\" form, which has no
+// MAX_PATH limit (directories are limited to MAX_PATH - 12 without it).
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+// The path for the wide entry points: as given, or made absolute and prefixed when long. The
+// system's own path rules (either separator, "." and "..", trailing dots and blanks) apply to
+// both forms alike, as GetFullPathNameW applies them before the prefix switches them off.
+std::wstring SystemPath(std::string_view path) {
+    std::wstring w = Widen(path);
+    if (w.size() < kLongPath) return w;
+    const DWORD size = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return w;
+    std::wstring full(size, L'\0');
+    const DWORD len = ::GetFullPathNameW(w.c_str(), size, full.data(), nullptr);
+    if (len == 0 || len >= size) return w;
+    full.resize(len);
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
+namespace platform {
+
+namespace {
+
+HANDLE ToHandle(TOsHandle h) {
+    return reinterpret_cast<HANDLE>(h);
+}
+TOsHandle FromHandle(HANDLE h) {
+    return reinterpret_cast<TOsHandle>(h);
+}
+
+// One ReadFile or WriteFile moves at most a DWORD's worth; the callers loop over the rest.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+    ov.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return ov;
+}
+
+// Opens without sharing. Only files on a disk count: a directory fails the open, and a
+// device name (NUL, CON, COM1, ...) is refused rather than written to or read from.
+HANDLE OpenUnshared(const std::string& path, DWORD access, DWORD disposition, int& err,
+                    DWORD flags = 0) {
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), access, 0, nullptr, disposition,
+                             FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        err = static_cast<int>(::GetLastError());
+        return INVALID_HANDLE_VALUE;
+    }
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        err = ERROR_ACCESS_DENIED;
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Empties a file that we hold; an empty file is left alone, which saves a metadata update
+// per file when unpacking into a fresh directory.
+bool Empty(HANDLE h, int& err) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h, &size)) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
+    if (size.QuadPart == 0) return true;
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !::SetEndOfFile(h)) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+TOsHandle CreateOrReplace(const std::string& path, DWORD access, int& err) {
+    HANDLE h = OpenUnshared(path, access, OPEN_ALWAYS, err);
+    if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+    if (!Empty(h, err)) {
+        ::CloseHandle(h);
+        return kNoHandle;
+    }
+    return FromHandle(h);
+}
+
+// Causes that Windows reports as "access denied" or not at all, told apart for the reasons
+// a name is refused.
+constexpr DWORD kLinkOnThePath = 681;   // ERROR_STOPPED_ON_SYMLINK
+constexpr DWORD kFolderInTheWay = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+constexpr DWORD kNotAFolder = ERROR_DIRECTORY;
+
+// The folders of a name from an archive, below a directory the caller chose, each checked to
+// be a folder of its own (no symbolic link, no junction) and held open without delete sharing
+// until the file is made, so that no one can swap a link into its place meanwhile.
+class TFoldersBelow {
+  public:
+    TFoldersBelow() = default;
+    TFoldersBelow(const TFoldersBelow&) = delete;
+    TFoldersBelow& operator=(const TFoldersBelow&) = delete;
+    ~TFoldersBelow() {
+        for (HANDLE h : held_) ::CloseHandle(h);
+    }
+
+    // Walks the folders of `name` below `dir` ("\\" or "/" between them; empty and "." parts
+    // passed over, ".." refused). Sets `path` to the file's place and returns true, or sets
+    // err and returns false.
+    bool Walk(const std::string& dir, const std::string& name, std::string& path, int& err) {
+        path = dir;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t cut = name.find_first_of("\\/", start);
+            if (cut == std::string::npos) break;
+            const std::string part = name.substr(start, cut - start);
+            start = cut + 1;
+            if (part.empty() || part == ".") continue;
+            if (part == "..") {
+                err = ERROR_BAD_PATHNAME;
+                return false;
+            }
+            path = JoinPath(path, part);
+            if (!Hold(path, err)) return false;
+        }
+        const std::string last = name.substr(start);
+        if (last.empty() || last == "." || last == "..") {
+            err = last == ".." ? ERROR_BAD_PATHNAME : kFolderInTheWay;
+            return false;
+        }
+        path = JoinPath(path, last);
+        return true;
+    }
+
+  private:
+    bool Hold(const std::string& folder, int& err) {
+        HANDLE h =
+            ::CreateFileW(SystemPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            err = static_cast<int>(::GetLastError());
+            return false;
+        }
+        held_.push_back(h);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(h, &info)) {
+            err = static_cast<int>(::GetLastError());
+            return false;
+        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            err = kLinkOnThePath;  // a link or junction to a folder: refused, not followed
+            return false;
+        }
+        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            err = kNotAFolder;
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<HANDLE> held_;
+};
+
+// Removes what stands at `path` and must be replaced rather than written through: a link or
+// a junction (never what it leads to). Returns false and sets err when it cannot.
+bool RemoveLink(const std::wstring& path, DWORD attributes, int& err) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryW(path.c_str())
+                                                                 : ::DeleteFileW(path.c_str());
+    if (removed || ::GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    err = static_cast<int>(::GetLastError());
+    return false;
+}
+
+}  // namespace
+
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
+    if (mode == TFileMode::Create) return CreateOrReplace(path, GENERIC_READ | GENERIC_WRITE, err);
+    HANDLE h = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, err);
+    return h == INVALID_HANDLE_VALUE ? kNoHandle : FromHandle(h);
+}
+
+TOsHandle CreateTextFile(const std::string& path, int& err) {
+    return CreateOrReplace(path, GENERIC_WRITE, err);
+}
+
+TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err) {
+    TFoldersBelow folders;
+    std::string path;
+    if (!folders.Walk(dir, name, path, err)) return kNoHandle;
+    const std::wstring place = SystemPath(path);
+    // Someone may swap a link into the place between the look and the open; a few rounds of
+    // replacing it settle that, and a place that keeps changing fails.
+    for (int round = 0; round < 4; ++round) {
+        const DWORD attributes = ::GetFileAttributesW(place.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (!RemoveLink(place, attributes, err)) return kNoHandle;
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                err = kFolderInTheWay;
+                return kNoHandle;
+            }
+        }
+        // A link put in the place meanwhile is opened as itself, never followed.
+        HANDLE h = OpenUnshared(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_ALWAYS, err,
+                                FILE_FLAG_OPEN_REPARSE_POINT);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD now = ::GetFileAttributesW(place.c_str());
+            if (static_cast<DWORD>(err) == ERROR_ACCESS_DENIED && now != INVALID_FILE_ATTRIBUTES &&
+                (now & FILE_ATTRIBUTE_DIRECTORY) && !(now & FILE_ATTRIBUTE_REPARSE_POINT))
+                err = kFolderInTheWay;
+            return kNoHandle;
+        }
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(h, &info)) {
+            err = static_cast<int>(::GetLastError());
+            ::CloseHandle(h);
+            return kNoHandle;
+        }
+        // A link, or a file that other names share: this name gets a file of its own.
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || info.nNumberOfLinks > 1) {
+            FILE_DISPOSITION_INFO dispose{TRUE};
+            const BOOL marked =
+                ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+            err = marked ? kLinkOnThePath : static_cast<int>(::GetLastError());
+            ::CloseHandle(h);
+            if (!marked) return kNoHandle;
+            continue;
+        }
+        if (!Empty(h, err)) {
+            ::CloseHandle(h);
+            return kNoHandle;
+        }
+        return FromHandle(h);
+    }
+    return kNoHandle;
+}
+
+bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
+    TFoldersBelow folders;
+    std::string path;
+    if (!folders.Walk(dir, name, path, err)) return false;
+    if (::DeleteFileW(SystemPath(path).c_str())) return true;
+    err = static_cast<int>(::GetLastError());
+    return false;
+}
+
+std::string NameRefusalText(int err) {
+    switch (static_cast<DWORD>(err)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "a folder of its path does not exist";
+        case kNotAFolder:
+            return "a part of its path is not a folder";
+        case kLinkOnThePath:
+            return "its path leads through a symbolic link";
+        case kFolderInTheWay:
+            return "a folder of that name is in the way";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "the name is too long for the file system";
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            return "the file system does not take the name";
+        default:
+            return "";
+    }
+}
+
+std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err) {
+    OVERLAPPED ov = At(offset);
+    DWORD got = 0;
+    if (::ReadFile(ToHandle(h), buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &got, &ov))
+        return got;
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_HANDLE_EOF) return 0;  // an offset at or past the end reads nothing
+    err = static_cast<int>(e);
+    return -1;
+}
+
+std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err) {
+    OVERLAPPED ov = At(offset);
+    DWORD put = 0;
+    if (::WriteFile(ToHandle(h), buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &put, &ov)) {
+        if (put == 0 && n != 0) err = ERROR_DISK_FULL;
+        return put;
+    }
+    err = static_cast<int>(::GetLastError());
+    return -1;
+}
+
+std::int64_t FileSize(TOsHandle h) {
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(ToHandle(h), &size) ? size.QuadPart : 0;
+}
+
+void CloseHandle(TOsHandle h) {
+    ::CloseHandle(ToHandle(h));
+}
+
+std::string InOutErrorText(int err) {
+    switch (static_cast<DWORD>(err)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return kInvalidFilename;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+        case ERROR_WRITE_PROTECT:
+            return kAccessDenied;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return kDiskFull;
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return kTooManyOpenFiles;
+        default:
+            return UnknownRunTimeErrorText(err);
+    }
+}
+
+}  // namespace platform
+
+bool DirectoryExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void CreateDir(const std::string& path) {
+    if (!::CreateDirectoryW(SystemPath(path).c_str(), nullptr))
+        RaiseInOutError(static_cast<int>(::GetLastError()));
+}
+
+bool EnumerateDirectory(const std::string& path,
+                        const std::function<void(const std::string&, bool)>& visit) {
+    if (path.empty()) return false;  // not the root of the current drive by accident
+    std::string pattern = path;
+    if (pattern.back() != '\\' && pattern.back() != '/') pattern.push_back('\\');
+    pattern.push_back('*');
+
+    // The search lists every entry whatever its attributes: hidden and system files too.
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)  // nothing at all matched: an empty drive root
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
+    do {
+        const std::wstring_view wide = found.cFileName;
+        if (wide == L"." || wide == L"..") continue;
+        // A junction or a link to a directory carries the directory attribute as well, so it
+        // counts as the directory it leads to.
+        visit(Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return true;
+}
+
+}  // namespace JFLFile
