@@ -75,14 +75,14 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
 
 void TFileStream::Open() {
     int err = 0;
+    fileSize_ = 0;  // a created file starts empty
     handle_ = fileMode_ == TFileMode::CreateNoFollow
                   ? platform::CreateExclusiveBelow(dir_, name_, err)
-                  : platform::OpenExclusive(path_, fileMode_, err);
+                  : platform::OpenExclusive(path_, fileMode_, fileSize_, err);
     if (handle_ == kNoHandle) {
         if (fileMode_ == TFileMode::OpenRead) throw EFOpenError(path_, err);
         throw EFCreateError(path_, err);
     }
-    fileSize_ = fileMode_ == TFileMode::OpenRead ? platform::FileSize(handle_) : 0;
     buf_ = Pool().Acquire();
 }
 

@@ -106,18 +106,10 @@ bool MustReplace(const struct stat& st) {
     return !S_ISREG(st.st_mode) || st.st_nlink > 1;
 }
 
-// The size of the file OpenExclusive last opened for reading, from the check that it is a
-// regular file: the stream asks for it right after the open, and a second fstat would be a
-// sixth of what reading a small member costs. Forgotten once asked for or closed.
-struct TOpenedForReading {
-    int Fd = -1;
-    std::int64_t Size = 0;
-};
-thread_local TOpenedForReading lastOpened;
-
 }  // namespace
 
-TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err) {
+    size = 0;
     // Non-blocking, so that a FIFO among a directory's files cannot stall the open; only a
     // regular file is a file to read. The flag then stays: it changes nothing for reading a
     // regular file, and clearing it would be one more call per member.
@@ -136,7 +128,7 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
             ::close(fd);
             return kNoHandle;
         }
-        lastOpened = {fd, st.st_size};
+        size = st.st_size;  // from the check above: a second fstat would cost as much again
     }
     return fd;
 }
@@ -269,18 +261,7 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
     }
 }
 
-std::int64_t FileSize(TOsHandle h) {
-    if (h == lastOpened.Fd) {
-        lastOpened.Fd = -1;
-        return lastOpened.Size;
-    }
-    struct stat st;
-    if (::fstat(static_cast<int>(h), &st) != 0) return 0;
-    return st.st_size;
-}
-
 void CloseHandle(TOsHandle h) {
-    if (h == lastOpened.Fd) lastOpened.Fd = -1;
     ::close(static_cast<int>(h));
 }
 

@@ -1,11 +1,16 @@
 #include "UnpackNames.h"
 
+#include <algorithm>
+
 #include "LogLine.h"
 #include "Paths.h"
 
 namespace JFLFile {
 
 TUnpackNaming::TUnpackNaming() {
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(TotalFiles, 0));
+    tableNames_.reserve(count);
+    written_.reserve(count);
     for (std::int32_t i = 0; i < TotalFiles; ++i)
         tableNames_.insert(FileNameKey(ConvertJFLFileNameToString(JFLFileEntries[i].Name)));
 }
