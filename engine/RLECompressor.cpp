@@ -75,6 +75,17 @@ TRunBits RunBits(const TJFLBlockContent& Block) {
     return bits;
 }
 
+// Whether positions 1 .. OLen of the block hold three equal bytes in a row: two neighbouring
+// run positions among bits 0 .. OLen - 2.
+bool HasRunToEncode(const TRunBits& bits, int OLen) {
+    const std::uint64_t low = bits.Words[0] & ((bits.Words[0] >> 1) | (bits.Words[1] << 63));
+    const std::uint64_t high = bits.Words[1] & (bits.Words[1] >> 1);
+    const int valid = OLen - 2;  // bits 0 .. valid - 1 start a pair that lies in the block
+    if (valid <= 0) return false;
+    if (valid <= 64) return (low & (~0ULL >> (64 - valid))) != 0;
+    return low != 0 || (high & (~0ULL >> (128 - valid))) != 0;
+}
+
 }  // namespace
 
 void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegmentTable& Table) {
@@ -125,13 +136,21 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
     if (OLen > kMaxBlockLen)
         throw EJFLError(Concat("A block of ", OLen, " bytes is longer than the ", kMaxBlockLen,
                                " bytes the compressor takes"));
-    TJFLSegmentTable table;
-    ScanJFLSegments(Block, OLen, table);
-
-    std::uint8_t rebuilt[kBlockContentSize];
-    const int length = EncodeJFLSegments(Block, OLen, table, rebuilt);
-    std::memcpy(Block.Bytes, rebuilt, static_cast<std::size_t>(length));
-    OLen = static_cast<std::uint8_t>(length);
+    if (OLen >= kShortestRun && HasRunToEncode(RunBits(Block), OLen)) {
+        TJFLSegmentTable table;
+        ScanJFLSegments(Block, OLen, table);
+        std::uint8_t rebuilt[kBlockContentSize];
+        const int length = EncodeJFLSegments(Block, OLen, table, rebuilt);
+        std::memcpy(Block.Bytes, rebuilt, static_cast<std::size_t>(length));
+        OLen = static_cast<std::uint8_t>(length);
+    } else if (OLen > 0) {
+        // No three equal bytes in a row: the scan and the rebuild would give the whole block
+        // as one literal chunk, which is what most blocks of sound, text and true-colour
+        // pixels are, so it is written as such without building the segment table.
+        std::memmove(Block.Bytes + 1, Block.Bytes, OLen);
+        Block.Bytes[0] = LiteralControlByte(OLen);
+        OLen = static_cast<std::uint8_t>(OLen + 1);
+    }
 
     if (JFLMessageBox) JFLMessageBox->Show(Concat("Block length=", OLen));
 }
