@@ -151,17 +151,19 @@ compare() {
 }
 
 # ---- What is measured; TREE, REF_JFL, REF_RLE and REF_TAR name the current tree's files ----
+# Every program works from the directory that holds the tree (tar's -C), so that all of them
+# reach the members by paths of the same depth.
 
 TREE= REF_JFL= REF_RLE= REF_TAR=
 base() { basename "$TREE"; }
 
 prep_pack() { rm -f -- "$RUN/k.jfl"; }
-run_pack() { "$CLI" pack "$TREE" "$RUN/k.jfl"; }
+run_pack() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl"); }
 check_pack() { cmp -s "$RUN/k.jfl" "$REF_JFL"; }
 clean_pack() { rm -f -- "$RUN/k.jfl"; }
 
 prep_pack_rle() { rm -f -- "$RUN/k.jfl"; }
-run_pack_rle() { "$CLI" pack "$TREE" "$RUN/k.jfl" --rle; }
+run_pack_rle() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl" --rle); }
 check_pack_rle() { cmp -s "$RUN/k.jfl" "$REF_RLE"; }
 clean_pack_rle() { rm -f -- "$RUN/k.jfl"; }
 
@@ -170,7 +172,7 @@ run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
 clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 
 prep_unpack() { rm -rf -- "$RUN/uk"; mkdir "$RUN/uk"; }
-run_unpack() { "$CLI" unpack "$REF_JFL" "$RUN/uk"; }
+run_unpack() { (cd "$RUN/uk" && "$CLI" unpack "$REF_JFL" .); }
 check_unpack() { diff -r -q "$TREE" "$RUN/uk/$(base)" >&2; }
 clean_unpack() { rm -rf -- "$RUN/uk"; }
 
@@ -181,7 +183,7 @@ clean_tar_x() { rm -rf -- "$RUN/ut"; }
 # The window's Unpack from the click to the last paint; the driver starts the program and its
 # windows before it starts its clock.
 prep_window() { rm -rf -- "$RUN/uw"; mkdir "$RUN/uw"; }
-run_window() { QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" "$RUN/uw"; }
+run_window() { (cd "$RUN/uw" && QT_QPA_PLATFORM=offscreen "$WINDOW" "$REF_JFL" .); }
 self_timed_window() { :; }
 check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
 clean_window() { rm -rf -- "$RUN/uw"; }

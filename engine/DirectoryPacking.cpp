@@ -49,6 +49,15 @@ void WriteZeros(TFileStream& archive, std::int64_t n) {
     }
 }
 
+// A full block is copied as what it is, a fixed size, which compilers make a few vector moves;
+// a copy of a varying length costs more than the rest of the block's framing.
+inline void CopyBlock(std::uint8_t* to, const std::uint8_t* from, std::uint8_t length) {
+    if (length == kMaxBlockLen)
+        std::memcpy(to, from, kMaxBlockLen);
+    else
+        std::memcpy(to, from, length);
+}
+
 // Streams one member into the archive as chunks, one block at a time. Whether a block is compressed
 // is decided for each block from the options as they are at that moment.
 void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
@@ -74,7 +83,7 @@ void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
 
         const TJFLOptions& options = JFLOptions();
         if (options.RLECompression() && !(plainUnderBitmapsOnly && options.CompressOnlyBitmaps())) {
-            if (data != block.Bytes) std::memcpy(block.Bytes, data, length);
+            if (data != block.Bytes) CopyBlock(block.Bytes, data, length);
             JFLCompress(block, length);  // a complete chunk sequence of its own
             if (archive.Position() + length > sizeLimit)
                 RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
@@ -85,7 +94,7 @@ void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
             // Framed straight into the archive's buffer when it has the room.
             if (std::uint8_t* chunk = archive.WriteSpan(1u + length)) {
                 chunk[0] = LiteralControlByte(length);
-                std::memcpy(chunk + 1, data, length);
+                CopyBlock(chunk + 1, data, length);
             } else {
                 archive.WriteByte(LiteralControlByte(length));
                 archive.Write(data, length);

@@ -40,6 +40,13 @@ TBufferPool& Pool() {
 
 constexpr std::size_t kTextBufferSize = 64 * 1024;
 
+// A stream's buffer goes to the system in pieces of this size. The page cache takes a larger
+// write in large folios, and on a virtual machine that hands free memory back to its host,
+// large folios come from memory the host has to fault back in: writing a 500 MB archive took
+// up to four times the system time with one call per 256 KiB. Memory for pieces of this size
+// is at hand, and the extra calls cost little.
+constexpr std::size_t kWritePiece = 64 * 1024;
+
 }  // namespace
 
 [[noreturn]] void RaiseInOutError(int err) {
@@ -68,14 +75,14 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
 
 void TFileStream::Open() {
     int err = 0;
+    fileSize_ = 0;  // a created file starts empty
     handle_ = fileMode_ == TFileMode::CreateNoFollow
                   ? platform::CreateExclusiveBelow(dir_, name_, err)
-                  : platform::OpenExclusive(path_, fileMode_, err);
+                  : platform::OpenExclusive(path_, fileMode_, fileSize_, err);
     if (handle_ == kNoHandle) {
         if (fileMode_ == TFileMode::OpenRead) throw EFOpenError(path_, err);
         throw EFCreateError(path_, err);
     }
-    fileSize_ = fileMode_ == TFileMode::OpenRead ? platform::FileSize(handle_) : 0;
     buf_ = Pool().Acquire();
 }
 
@@ -162,8 +169,9 @@ void TFileStream::Flush() {
     while (done < len) {
         if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError();
         int err = 0;
-        const std::int64_t put = platform::WriteAt(handle_, buf_ + done, len - done,
-                                                   start + static_cast<std::int64_t>(done), err);
+        const std::int64_t put =
+            platform::WriteAt(handle_, buf_ + done, std::min(len - done, kWritePiece),
+                              start + static_cast<std::int64_t>(done), err);
         if (put <= 0) throw EWriteError();
         done += static_cast<std::size_t>(put);
     }

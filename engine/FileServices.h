@@ -176,8 +176,9 @@ bool EnumerateDirectory(
 
 // ---- The platform layer (one implementation per operating system) ----
 namespace platform {
-// Opens exclusively (OpenRead or Create); returns kNoHandle and sets err on failure.
-TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err);
+// Opens exclusively (OpenRead or Create); `size` receives the size of a file opened for
+// reading (0 for a created one). Returns kNoHandle and sets err on failure.
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err);
 // Creates or replaces the file `name` below the directory `dir` as TFileMode::CreateNoFollow
 // says, exclusively, for reading and writing. `dir` is taken as it is, links included; in
 // `name` a folder that is a link, or a ".." folder, fails the create. Returns kNoHandle and
@@ -195,7 +196,6 @@ TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err.
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
-std::int64_t FileSize(TOsHandle h);
 void CloseHandle(TOsHandle h);
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);

@@ -108,9 +108,11 @@ bool MustReplace(const struct stat& st) {
 
 }  // namespace
 
-TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err) {
+    size = 0;
     // Non-blocking, so that a FIFO among a directory's files cannot stall the open; only a
-    // regular file is a file to read.
+    // regular file is a file to read. The flag then stays: it changes nothing for reading a
+    // regular file, and clearing it would be one more call per member.
     const int fd =
         OpenLocked(path, mode == TFileMode::Create ? O_RDWR | O_CREAT : O_RDONLY | O_NONBLOCK, err);
     if (fd < 0) return kNoHandle;
@@ -126,7 +128,7 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
             ::close(fd);
             return kNoHandle;
         }
-        ::fcntl(fd, F_SETFL, 0);  // O_NONBLOCK was the only status flag given to open
+        size = st.st_size;  // from the check above: a second fstat would cost as much again
     }
     return fd;
 }
@@ -257,12 +259,6 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
         err = errno;
         return -1;
     }
-}
-
-std::int64_t FileSize(TOsHandle h) {
-    struct stat st;
-    if (::fstat(static_cast<int>(h), &st) != 0) return 0;
-    return st.st_size;
 }
 
 void CloseHandle(TOsHandle h) {

@@ -225,10 +225,14 @@ bool RemoveLink(const std::wstring& path, DWORD attributes, int& err) {
 
 }  // namespace
 
-TOsHandle OpenExclusive(const std::string& path, TFileMode mode, int& err) {
+TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err) {
+    size = 0;
     if (mode == TFileMode::Create) return CreateOrReplace(path, GENERIC_READ | GENERIC_WRITE, err);
     HANDLE h = OpenUnshared(path, GENERIC_READ, OPEN_EXISTING, err);
-    return h == INVALID_HANDLE_VALUE ? kNoHandle : FromHandle(h);
+    if (h == INVALID_HANDLE_VALUE) return kNoHandle;
+    LARGE_INTEGER bytes{};
+    if (::GetFileSizeEx(h, &bytes)) size = bytes.QuadPart;
+    return FromHandle(h);
 }
 
 TOsHandle CreateTextFile(const std::string& path, int& err) {
@@ -337,11 +341,6 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
     }
     err = static_cast<int>(::GetLastError());
     return -1;
-}
-
-std::int64_t FileSize(TOsHandle h) {
-    LARGE_INTEGER size{};
-    return ::GetFileSizeEx(ToHandle(h), &size) ? size.QuadPart : 0;
 }
 
 void CloseHandle(TOsHandle h) {

@@ -139,7 +139,12 @@ TDecodeResult DecodeChunks(Source& src, std::int64_t endMark, Sink&& sink) {
         if constexpr (requires { src.ReadSpan(std::size_t{}); }) {
             if (!h.Run && h.Length > 0) {
                 if (const std::uint8_t* bytes = src.ReadSpan(static_cast<std::size_t>(h.Length))) {
-                    sink(bytes, static_cast<std::size_t>(h.Length));
+                    // The packer's full chunk with its length as a constant: an inlined sink
+                    // then copies it in a few vector moves instead of a varying-length copy.
+                    if (h.Length == kMaxBlockLen)
+                        sink(bytes, static_cast<std::size_t>(kMaxBlockLen));
+                    else
+                        sink(bytes, static_cast<std::size_t>(h.Length));
                     result.Written += h.Length;
                     continue;
                 }

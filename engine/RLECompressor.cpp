@@ -44,35 +44,49 @@ TRunBits RunBits(const TJFLBlockContent& Block) {
     TRunBits bits;
 #if defined(__SSE2__) || defined(_M_X64)
     // Sixteen neighbours at a time; the last sixteen take their successors from a shift,
-    // which leaves position 128 (never data) compared with zero.
-    std::uint16_t mask[8];
-    for (int i = 0; i < 8; ++i) {
+    // which leaves position 128 (never data) compared with zero. Written out in full and put
+    // together in registers: a loop, or masks gathered through memory, cost as much again.
+    const auto equalToNext = [b](int i) -> std::uint64_t {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
         const __m128i y = i < 7 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i + 1))
                                 : _mm_srli_si128(x, 1);
-        mask[i] = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
-    }
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    };
+    bits.Words[0] = equalToNext(0) | equalToNext(1) << 16 | equalToNext(2) << 32 |
+                    equalToNext(3) << 48;
+    bits.Words[1] = equalToNext(4) | equalToNext(5) << 16 | equalToNext(6) << 32 |
+                    equalToNext(7) << 48;
 #else
     // Eight neighbours at a time: a byte of x ^ y is zero exactly where they are equal.
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     constexpr std::uint64_t kGather = 0x0102040810204080ULL;  // byte k's low bit to bit 56 + k
-    std::uint8_t mask[16];
+    bits.Words[0] = bits.Words[1] = 0;
     for (int i = 0; i < 16; ++i) {
         std::uint64_t x, y;
         std::memcpy(&x, b + 8 * i, 8);
         if (i < 15)
             std::memcpy(&y, b + 8 * i + 1, 8);
         else
-            y = x >> 8;
+            y = x >> 8;  // little-endian, as the format
         const std::uint64_t z = x ^ y;
         const std::uint64_t zeroBytes = ~(((z & kLow7) + kLow7) | z) & kHigh;
-        mask[i] = static_cast<std::uint8_t>(((zeroBytes >> 7) * kGather) >> 56);
+        const std::uint64_t mask = ((zeroBytes >> 7) * kGather) >> 56;
+        bits.Words[i / 8] |= mask << (8 * (i % 8));
     }
 #endif
-    static_assert(sizeof mask == sizeof bits.Words);
-    std::memcpy(bits.Words, mask, sizeof mask);  // little-endian, as the format
     return bits;
+}
+
+// Whether positions 1 .. OLen of the block hold three equal bytes in a row: two neighbouring
+// run positions among bits 0 .. OLen - 2.
+bool HasRunToEncode(const TRunBits& bits, int OLen) {
+    const std::uint64_t low = bits.Words[0] & ((bits.Words[0] >> 1) | (bits.Words[1] << 63));
+    const std::uint64_t high = bits.Words[1] & (bits.Words[1] >> 1);
+    const int valid = OLen - 2;  // bits 0 .. valid - 1 start a pair that lies in the block
+    if (valid <= 0) return false;
+    if (valid <= 64) return (low & (~0ULL >> (64 - valid))) != 0;
+    return low != 0 || (high & (~0ULL >> (128 - valid))) != 0;
 }
 
 }  // namespace
@@ -125,13 +139,24 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
     if (OLen > kMaxBlockLen)
         throw EJFLError(Concat("A block of ", OLen, " bytes is longer than the ", kMaxBlockLen,
                                " bytes the compressor takes"));
-    TJFLSegmentTable table;
-    ScanJFLSegments(Block, OLen, table);
-
-    std::uint8_t rebuilt[kBlockContentSize];
-    const int length = EncodeJFLSegments(Block, OLen, table, rebuilt);
-    std::memcpy(Block.Bytes, rebuilt, static_cast<std::size_t>(length));
-    OLen = static_cast<std::uint8_t>(length);
+    if (OLen >= kShortestRun && HasRunToEncode(RunBits(Block), OLen)) {
+        TJFLSegmentTable table;
+        ScanJFLSegments(Block, OLen, table);
+        std::uint8_t rebuilt[kBlockContentSize];
+        const int length = EncodeJFLSegments(Block, OLen, table, rebuilt);
+        std::memcpy(Block.Bytes, rebuilt, static_cast<std::size_t>(length));
+        OLen = static_cast<std::uint8_t>(length);
+    } else if (OLen > 0) {
+        // No three equal bytes in a row: the scan and the rebuild would give the whole block
+        // as one literal chunk, which is what most blocks of sound, text and true-colour
+        // pixels are, so it is written as such without building the segment table.
+        if (OLen == kMaxBlockLen)  // the packer's full block: a fixed-size move is a few vector moves
+            std::memmove(Block.Bytes + 1, Block.Bytes, kMaxBlockLen);
+        else
+            std::memmove(Block.Bytes + 1, Block.Bytes, OLen);
+        Block.Bytes[0] = LiteralControlByte(OLen);
+        OLen = static_cast<std::uint8_t>(OLen + 1);
+    }
 
     if (JFLMessageBox) JFLMessageBox->Show(Concat("Block length=", OLen));
 }

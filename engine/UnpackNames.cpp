@@ -1,17 +1,22 @@
 #include "UnpackNames.h"
 
+#include <algorithm>
+
 #include "LogLine.h"
 #include "Paths.h"
 
 namespace JFLFile {
 
 TUnpackNaming::TUnpackNaming() {
-    for (std::int32_t i = 0; i < TotalFiles; ++i)
-        tableNames_.insert(FileNameKey(ConvertJFLFileNameToString(JFLFileEntries[i].Name)));
+    written_.reserve(static_cast<std::size_t>(std::max<std::int32_t>(TotalFiles, 0)));
 }
 
-std::string TUnpackNaming::NameFor(const std::string& name) const {
+std::string TUnpackNaming::NameFor(const std::string& name) {
     if (!written_.count(FileNameKey(name))) return name;
+    // The table's names are gathered only now: most archives never repeat a name.
+    if (tableNames_.empty())
+        for (std::int32_t i = 0; i < TotalFiles; ++i)
+            tableNames_.insert(FileNameKey(ConvertJFLFileNameToString(JFLFileEntries[i].Name)));
     const std::string file = ExtractFileName(name);
     const std::string dir = name.substr(0, name.size() - file.size());
     for (std::uint64_t k = 0;; ++k) {

@@ -13,12 +13,12 @@ namespace JFLFile {
 // The naming of one unpack of the open archive, as it goes.
 class TUnpackNaming {
   public:
-    // Reads the open archive's table.
+    // For the open archive's table.
     TUnpackNaming();
     // The file name for an entry named `name`: the name itself, or, once a file of that name
     // has been written, a counter and "_" before its last component ("0_name"), skipping every
     // name that the table bears or that this unpack wrote.
-    std::string NameFor(const std::string& name) const;
+    std::string NameFor(const std::string& name);
     // Records that a file was written under `outName`.
     void Wrote(const std::string& outName);
 

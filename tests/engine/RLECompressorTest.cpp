@@ -227,6 +227,38 @@ TEST(Compressor, EveryBlockDecodesBackAndFitsThePlainFraming) {
     }
 }
 
+// The compressor's output is always the rebuild of the block's segment table, whichever way
+// it gets there: runs of exactly three at either end, pairs, and a buffer past OLen whose
+// bytes would lengthen the block's last stretch into a run.
+TEST(Compressor, GivesTheRebuildOfTheSegmentTable) {
+    std::mt19937 rng(17);
+    for (int len = 1; len <= kMaxBlockLen; ++len) {
+        for (unsigned values : {2u, 3u, 8u, 256u}) {
+            for (int round = 0; round < 4; ++round) {
+                Bytes data(static_cast<std::size_t>(len));
+                for (auto& b : data) b = static_cast<std::uint8_t>(rng() % values);
+                if (round == 1 && len >= 3) std::fill(data.end() - 3, data.end(), data.back());
+                if (round == 2 && len >= 3) std::fill(data.begin(), data.begin() + 3, data[0]);
+                TJFLBlockContent block;
+                std::fill(std::begin(block.Bytes), std::end(block.Bytes), data.back());
+                std::copy(data.begin(), data.end(), block.Bytes);
+                const auto olen = static_cast<std::uint8_t>(len);
+
+                TJFLSegmentTable table;
+                ScanJFLSegments(block, olen, table);
+                std::uint8_t rebuilt[kBlockContentSize];
+                const int rebuiltLength = EncodeJFLSegments(block, olen, table, rebuilt);
+
+                std::uint8_t length = olen;
+                JFLCompress(block, length);
+                ASSERT_EQ(Bytes(block.Bytes, block.Bytes + length),
+                          Bytes(rebuilt, rebuilt + rebuiltLength))
+                    << len << " bytes of " << values << " values, round " << round;
+            }
+        }
+    }
+}
+
 TEST(Compressor, ShowsTheNewLengthOnEveryCall) {
     RecordingMessages messages;
     InitJFLMessageBox(&messages);
