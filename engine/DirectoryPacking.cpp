@@ -11,6 +11,7 @@
 
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "MemberReadAhead.h"
 #include "Paths.h"
 
 namespace JFLFile {
@@ -60,7 +61,7 @@ inline void CopyBlock(std::uint8_t* to, const std::uint8_t* from, std::uint8_t l
 
 // Streams one member into the archive as chunks, one block at a time. Whether a block is compressed
 // is decided for each block from the options as they are at that moment.
-void PackMember(TFileStream& member, std::int64_t size, const std::string& name,
+void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& name,
                 TFileStream& archive, std::int64_t sizeLimit) {
     const bool plainUnderBitmapsOnly = IsPlainUnderBitmapsOnly(name);
     TJFLBlockContent block;
@@ -135,12 +136,12 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
         Progress->SetMax(N - 1);
     }
 
+    TMemberReadAhead members(FileNames);
     for (std::int32_t T = 0; T < N; ++T) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
         Log(" <<<< ", path, " >>>>");
         if (Progress) Progress->SetPosition(T);
-        TFileStream member(path, TFileMode::OpenRead);
-        const std::int64_t size = member.Size();
+        const std::int64_t size = members.OpenNext();
         Log(" Original Length:", size);
 
         TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];
@@ -152,13 +153,12 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
             Progress2->SetPosition(0);
         }
         const std::string name = ConvertJFLFileNameToString(entry.Name);
-        PackMember(member, size, name, archive, SizeLimit);
+        PackMember(members, size, name, archive, SizeLimit);
         entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
 
         Log("Name:", name);
         Log("Offset:", entry.Offset);
         Log("Size:", entry.Size);
-        member.Close();
     }
 
     archive.Seek(kCountSize);

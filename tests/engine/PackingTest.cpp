@@ -211,6 +211,29 @@ TEST_F(Packing, MembersAreCutInto127ByteLiteralChunks) {
     }
 }
 
+// Files are read ahead of the packer in pieces of 64 KiB, a few dozen at a time: many files of
+// sizes around those bounds, empty ones among them, come out whole and in their order.
+TEST_F(Packing, ManyMembersOfEverySizeKeepTheirBytesAndOrder) {
+    const std::size_t sizes[] = {0,     1,     127,   65535, 65536,  65537,
+                                 2,     0,     4096,  131072, 200001, 3};
+    std::map<std::string, Bytes> files;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".bin";
+        files[name] = RandomBytes(sizes[i % std::size(sizes)], static_cast<std::uint32_t>(i));
+        Put(name, files[name]);
+    }
+    Pack();
+    const Bytes bytes = Archive();
+    const std::vector<TJFLFileEntry> table = TableOf(bytes);
+    ASSERT_EQ(table.size(), files.size());
+    const TStringList order = Order();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        ASSERT_EQ(NameOf(table[i]), order[i]);
+        ASSERT_EQ(StoredOf(bytes, table[i]), LiteralChunks(files[order[i]])) << order[i];
+    }
+    ExpectBackToBack(bytes);
+}
+
 TEST_F(Packing, EmptyMembersPointAtTheNextMember) {
     Put("empty1", {});
     Put("data.bin", RandomBytes(300, 1));
@@ -416,20 +439,35 @@ TEST_F(Packing, AnArchiveInsideTheDirectoryStopsAtItself) {
     TFileStream reopened(inside, TFileMode::Create);
 }
 
-TEST_F(Packing, AMemberHeldElsewhereStopsThePack) {
-    Put("a.bin", ToBytes("a"));
-    Put("b.bin", ToBytes("b"));
-    Put("c.bin", ToBytes("c"));
-    const std::string held = JoinPath(src, "b.bin");
-    {
-        TFileStream holder(held, TFileMode::OpenRead);
-        EXPECT_EQ(ErrorOf([&] { Pack(); }), "Unable to open file \"" + held + "\"");
+// The files after the held one may already have been opened and read: the pack still stops at
+// the held one, in its turn, and leaves none of them open.
+TEST_F(Packing, AMemberHeldElsewhereStopsThePackInItsTurn) {
+    const struct {
+        int files;
+        int held;  // its place in the packing order
+    } cases[] = {{3, 1}, {3, 0}, {300, 250}, {300, 299}};
+    for (const auto& c : cases) {
+        fs::remove_all(src);
+        fs::create_directory(src);
+        for (int i = 0; i < c.files; ++i)
+            Put("m" + std::to_string(i) + ".bin", RandomBytes(100 + 1000 * (i % 7), 1));
+        const TStringList order = Order();
+        const std::string held = JoinPath(src, order[static_cast<std::size_t>(c.held)]);
+        log.Lines.clear();
+        {
+            TFileStream holder(held, TFileMode::OpenRead);
+            EXPECT_EQ(ErrorOf([&] { Pack(); }), "Unable to open file \"" + held + "\"");
+        }
+        EXPECT_EQ(log.Lines.back(), " <<<< " + held + " >>>>") << c.files << "/" << c.held;
+        EXPECT_EQ(std::count_if(log.Lines.begin(), log.Lines.end(),
+                                [](const std::string& l) { return l.starts_with("Name:"); }),
+                  c.held)
+            << "every member before it is packed";
+        EXPECT_TRUE(TableIsZero(Archive()));
+        for (const std::string& name : order)
+            TFileStream reopened(JoinPath(src, name), TFileMode::OpenRead);
+        TFileStream reopened(archive, TFileMode::Create);
     }
-    EXPECT_EQ(log.Lines.back(), " <<<< " + held + " >>>>");
-    EXPECT_TRUE(TableIsZero(Archive()));
-    for (const std::string& name : Order())
-        TFileStream reopened(JoinPath(src, name), TFileMode::OpenRead);
-    TFileStream reopened(archive, TFileMode::Create);
 }
 
 #ifndef _WIN32
