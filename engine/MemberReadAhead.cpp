@@ -9,57 +9,77 @@
 
 namespace JFLFile {
 
+namespace {
+
+template <typename From, typename To>
+void MoveAll(From& from, To& to) {
+    std::move(from.begin(), from.end(), std::back_inserter(to));
+    from.clear();
+}
+
+}  // namespace
+
 TMemberReadAhead::TMemberReadAhead(const TStringList& paths) : paths_(&paths) {
-    for (std::size_t i = 0; i < kBuffers; ++i) {
-        storage_.push_back(std::make_unique<std::uint8_t[]>(kBufferSize));
-        free_.push_back(storage_.back().get());
+    for (TLane& lane : lanes_)
+        for (std::size_t i = 0; i < kBuffersPerReader; ++i) {
+            lane.Storage.push_back(std::make_unique<std::uint8_t[]>(kBufferSize));
+            lane.Free.push_back(lane.Storage.back().get());
+        }
+    try {
+        for (std::size_t r = 0; r < kReaders; ++r)
+            lanes_[r].Thread = std::thread([this, r] { ReadAll(lanes_[r], r); });
+    } catch (...) {
+        this->~TMemberReadAhead();  // stops and joins the readers already started
+        throw;
     }
-    reader_ = std::thread([this] { ReadAll(); });
 }
 
 TMemberReadAhead::~TMemberReadAhead() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    readerWakes_.notify_one();
-    reader_.join();
-}
-
-bool TMemberReadAhead::PackerMayGo() const {
-    if (notices_.empty()) return readerState_ == kFinished;  // then nothing more will come
-    return notices_.size() >= kBatch || readerState_ != kReading;
-}
-
-bool TMemberReadAhead::ReaderMayGo() const {
-    return stop_ || free_.size() >= kBatch || (packerWaiting_ && !free_.empty());
-}
-
-void TMemberReadAhead::WakeWhoMayGo() {
-    if (packerWaiting_ && PackerMayGo()) packerWakes_.notify_one();
-    if (readerState_ == kWaitingForBuffers && ReaderMayGo()) readerWakes_.notify_one();
-}
-
-// ---- The reader's side ----
-
-void TMemberReadAhead::ReadAll() {
-    struct TFinished {
-        TMemberReadAhead* self;
-        ~TFinished() {
-            std::lock_guard lock(self->mutex_);
-            std::move(self->pending_.begin(), self->pending_.end(),
-                      std::back_inserter(self->notices_));
-            self->readerState_ = kFinished;
-            self->WakeWhoMayGo();
+    for (TLane& lane : lanes_) {
+        {
+            std::lock_guard lock(lane.Mutex);
+            lane.Stop = true;
         }
-    } finished{this};
+        lane.ReaderWakes.notify_one();
+    }
+    for (TLane& lane : lanes_)
+        if (lane.Thread.joinable()) lane.Thread.join();
+}
 
-    for (const std::string& path : *paths_) {
+bool TMemberReadAhead::TLane::PackerMayGo() const {
+    if (Notices.empty()) return ReaderState == kFinished;  // then nothing more will come
+    return Notices.size() >= kNoticeBatch || ReaderState != kReading;
+}
+
+bool TMemberReadAhead::TLane::ReaderMayGo() const {
+    return Stop || Free.size() >= kBufferBatch || (PackerWaiting && !Free.empty());
+}
+
+void TMemberReadAhead::TLane::WakeWhoMayGo() {
+    if (PackerWaiting && PackerMayGo()) PackerWakes.notify_one();
+    if (ReaderState == kWaitingForBuffers && ReaderMayGo()) ReaderWakes.notify_one();
+}
+
+// ---- The readers' side ----
+
+void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
+    struct TFinished {
+        TLane& lane;
+        ~TFinished() {
+            std::lock_guard lock(lane.Mutex);
+            MoveAll(lane.Pending, lane.Notices);
+            lane.ReaderState = TLane::kFinished;
+            lane.WakeWhoMayGo();
+        }
+    } finished{lane};
+
+    for (std::size_t i = first; i < paths_->size(); i += kReaders) {
         int err = 0;
         std::int64_t size = 0;
-        const TOsHandle handle = platform::OpenExclusive(path, TFileMode::OpenRead, size, err);
+        const TOsHandle handle =
+            platform::OpenExclusive((*paths_)[i], TFileMode::OpenRead, size, err);
         if (handle == kNoHandle) {
-            Post({.Kind = TNotice::kOpenFailed, .Error = err});
+            Post(lane, {.Kind = TNotice::kOpenFailed, .Error = err});
             continue;
         }
         // The file is read up to the size it had when opened, in pieces of a buffer each; its
@@ -68,28 +88,27 @@ void TMemberReadAhead::ReadAll() {
         std::int64_t done = 0;
         bool last = size == 0, told = false, failed = false;
         while (!last) {
-            std::uint8_t* buffer = TakeBuffer();
-            if (!buffer) break;
+            std::size_t room = 0;
+            std::uint8_t* piece = Room(lane, size - done, room);
+            if (!piece) break;
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::int64_t>(kBufferSize, size - done));
+                static_cast<std::size_t>(std::min<std::int64_t>(room, size - done));
             std::size_t got = 0;
             while (got < want) {
-                const std::int64_t n = platform::ReadAt(handle, buffer + got, want - got,
+                const std::int64_t n = platform::ReadAt(handle, piece + got, want - got,
                                                         done + static_cast<std::int64_t>(got), err);
                 if (n < 0) failed = true;
                 if (n <= 0) break;
                 got += static_cast<std::size_t>(n);
             }
-            if (failed) {
-                spare_.push_back(buffer);
-                break;
-            }
+            if (failed) break;
+            lane.Filled += got;
             done += static_cast<std::int64_t>(got);
             last = got < want || done == size;  // shorter now than when opened: its end
-            notice.Buffer = buffer;
+            notice.Bytes = piece;
             notice.Length = got;
             notice.Last = last;
-            Post(notice);
+            Post(lane, notice);
             told = true;
             notice = {.Kind = TNotice::kBytes};
         }
@@ -97,93 +116,103 @@ void TMemberReadAhead::ReadAll() {
         if (!last && !failed) return;  // told to stop
         if (!told) {  // an empty file, or one whose first read failed
             notice.Last = !failed;
-            Post(notice);
+            Post(lane, notice);
         }
         if (failed) {
-            Post({.Kind = TNotice::kReadFailed});
+            Post(lane, {.Kind = TNotice::kReadFailed});
             return;  // the packer stops there
         }
     }
 }
 
-void TMemberReadAhead::Post(const TNotice& notice) {
-    pending_.push_back(notice);
-    if (pending_.size() >= kBatch) Publish();
+void TMemberReadAhead::Post(TLane& lane, const TNotice& notice) {
+    lane.Pending.push_back(notice);
+    if (lane.Pending.size() >= kNoticeBatch) Publish(lane);
 }
 
-void TMemberReadAhead::Publish() {
-    std::lock_guard lock(mutex_);
-    std::move(pending_.begin(), pending_.end(), std::back_inserter(notices_));
-    pending_.clear();
-    WakeWhoMayGo();
-}
-
-std::uint8_t* TMemberReadAhead::TakeBuffer() {
-    if (spare_.empty()) {
-        std::unique_lock lock(mutex_);
-        // What is posted goes over first: the packer may be waiting for it, and its buffers.
-        std::move(pending_.begin(), pending_.end(), std::back_inserter(notices_));
-        pending_.clear();
-        if (!ReaderMayGo()) {
-            readerState_ = kWaitingForBuffers;
-            WakeWhoMayGo();
-            readerWakes_.wait(lock, [&] { return ReaderMayGo(); });
-            readerState_ = kReading;
-        }
-        if (stop_) return nullptr;
-        spare_.swap(free_);
-        WakeWhoMayGo();
+std::uint8_t* TMemberReadAhead::Room(TLane& lane, std::int64_t left, std::size_t& room) {
+    const std::size_t enough =
+        static_cast<std::size_t>(std::min<std::int64_t>(left, kSmallestPiece));
+    if (!lane.Filling || kBufferSize - lane.Filled < enough) {
+        if (lane.Filling) Post(lane, {.Kind = TNotice::kBufferDone, .Buffer = lane.Filling});
+        lane.Filling = TakeBuffer(lane);
+        lane.Filled = 0;
+        if (!lane.Filling) return nullptr;
     }
-    std::uint8_t* buffer = spare_.back();
-    spare_.pop_back();
+    room = kBufferSize - lane.Filled;
+    return lane.Filling + lane.Filled;
+}
+
+void TMemberReadAhead::Publish(TLane& lane) {
+    std::lock_guard lock(lane.Mutex);
+    MoveAll(lane.Pending, lane.Notices);
+    lane.WakeWhoMayGo();
+}
+
+std::uint8_t* TMemberReadAhead::TakeBuffer(TLane& lane) {
+    if (lane.Spare.empty()) {
+        std::unique_lock lock(lane.Mutex);
+        // What is posted goes over first: the packer may be waiting for it, and its buffers.
+        MoveAll(lane.Pending, lane.Notices);
+        if (!lane.ReaderMayGo()) {
+            lane.ReaderState = TLane::kWaitingForBuffers;
+            lane.WakeWhoMayGo();
+            lane.ReaderWakes.wait(lock, [&] { return lane.ReaderMayGo(); });
+            lane.ReaderState = TLane::kReading;
+        }
+        if (lane.Stop) return nullptr;
+        lane.Spare.swap(lane.Free);
+        lane.WakeWhoMayGo();
+    }
+    std::uint8_t* buffer = lane.Spare.back();
+    lane.Spare.pop_back();
     return buffer;
 }
 
 // ---- The packer's side ----
 
 TMemberReadAhead::TNotice TMemberReadAhead::Wait() {
-    if (inbox_.empty()) {
-        std::unique_lock lock(mutex_);
-        std::move(returned_.begin(), returned_.end(), std::back_inserter(free_));
-        returned_.clear();
-        if (!PackerMayGo()) {
-            packerWaiting_ = true;
-            WakeWhoMayGo();
-            packerWakes_.wait(lock, [&] { return PackerMayGo(); });
-            packerWaiting_ = false;
+    TLane& lane = CurrentLane();
+    for (;;) {
+        if (lane.Inbox.empty()) {
+            std::unique_lock lock(lane.Mutex);
+            MoveAll(lane.Returned, lane.Free);
+            if (!lane.PackerMayGo()) {
+                lane.PackerWaiting = true;
+                lane.WakeWhoMayGo();
+                lane.PackerWakes.wait(lock, [&] { return lane.PackerMayGo(); });
+                lane.PackerWaiting = false;
+            }
+            lane.Inbox.swap(lane.Notices);
+            lane.WakeWhoMayGo();
         }
-        inbox_.swap(notices_);
-        WakeWhoMayGo();
+        if (lane.Inbox.empty()) throw EReadError();  // the reader ended without telling the rest
+        const TNotice notice = lane.Inbox.front();
+        lane.Inbox.pop_front();
+        if (notice.Kind != TNotice::kBufferDone) return notice;
+        // Every piece in it was taken before this notice, and none is at hand: the packer
+        // waits only once done with the piece at hand.
+        lane.Returned.push_back(notice.Buffer);
+        if (lane.Returned.size() >= kBufferBatch) ReturnBuffers(lane);
     }
-    if (inbox_.empty()) throw EReadError();  // the reader ended without telling the rest
-    const TNotice notice = inbox_.front();
-    inbox_.pop_front();
-    return notice;
 }
 
 void TMemberReadAhead::TakePiece(const TNotice& notice) {
-    buffer_ = notice.Buffer;
-    data_ = notice.Buffer;
+    data_ = notice.Bytes;
     have_ = notice.Length;
     at_ = 0;
     currentDone_ = notice.Last;
 }
 
 void TMemberReadAhead::GiveBack() {
-    if (buffer_) {
-        returned_.push_back(buffer_);
-        if (returned_.size() >= kBatch) ReturnBuffers();
-    }
-    buffer_ = nullptr;
     data_ = nullptr;
     have_ = at_ = 0;
 }
 
-void TMemberReadAhead::ReturnBuffers() {
-    std::lock_guard lock(mutex_);
-    std::move(returned_.begin(), returned_.end(), std::back_inserter(free_));
-    returned_.clear();
-    WakeWhoMayGo();
+void TMemberReadAhead::ReturnBuffers(TLane& lane) {
+    std::lock_guard lock(lane.Mutex);
+    MoveAll(lane.Returned, lane.Free);
+    lane.WakeWhoMayGo();
 }
 
 std::int64_t TMemberReadAhead::OpenNext() {
