@@ -29,12 +29,16 @@ TMemberReadAhead::TMemberReadAhead(const TStringList& paths) : paths_(&paths) {
         for (std::size_t r = 0; r < kReaders; ++r)
             lanes_[r].Thread = std::thread([this, r] { ReadAll(lanes_[r], r); });
     } catch (...) {
-        this->~TMemberReadAhead();  // stops and joins the readers already started
+        StopReaders();  // those already started
         throw;
     }
 }
 
 TMemberReadAhead::~TMemberReadAhead() {
+    StopReaders();
+}
+
+void TMemberReadAhead::StopReaders() {
     for (TLane& lane : lanes_) {
         {
             std::lock_guard lock(lane.Mutex);

@@ -106,6 +106,8 @@ class TMemberReadAhead {
         std::thread Thread;
     };
 
+    void StopReaders();
+
     // The reader's side: files first, first + kReaders, ... on its own thread.
     void ReadAll(TLane& lane, std::size_t first);
     static void Post(TLane& lane, const TNotice& notice);
