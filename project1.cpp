@@ -3,10 +3,9 @@
 // reads no arguments of its own; Qt's own options pass through to the application object.
 #include <QApplication>
 
-#include "EngineAdapters.h"
 #include "JFLFile.h"
+#include "ProgramWindows.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -63,23 +62,15 @@ int main(int argc, char* argv[]) {
     ResetEngineState();
     QApplication application(argc, argv);
 
-    Form1 = new TForm1;
-    frm_options = new Tfrm_options;
-    kelvorn_ui::TOptionsAdapter options(*frm_options);
-    kelvorn_ui::TMessageBoxAdapter messages(Form1);
-    JFLFile::InitJFLOptions(&options);
-    JFLFile::InitJFLMessageBox(&messages);
+    int exitCode = 0;
+    {
+        kelvorn_ui::TProgramWindows windows;
 #ifdef Q_OS_UNIX
-    CloseOnTerminationSignal(Form1);
+        CloseOnTerminationSignal(Form1);
 #endif
-
-    Form1->show();
-    const int exitCode = QApplication::exec();
-
-    ResetEngineState();
-    delete frm_options;
-    delete Form1;
-    frm_options = nullptr;
-    Form1 = nullptr;
+        Form1->show();
+        exitCode = QApplication::exec();
+        ResetEngineState();  // nothing bound to the windows outlives them
+    }
     return exitCode;
 }

@@ -10,10 +10,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "EngineAdapters.h"
+#include "ProgramWindows.h"
 #include "JFLFile.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -51,12 +50,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: kelvorn-window-bench ARCHIVE DIR\n");
         return 2;
     }
-    Form1 = new TForm1;
-    frm_options = new Tfrm_options;
-    kelvorn_ui::TOptionsAdapter options(*frm_options);
-    kelvorn_ui::TMessageBoxAdapter messages(Form1);
-    JFLFile::InitJFLOptions(&options);
-    JFLFile::InitJFLMessageBox(&messages);
+    kelvorn_ui::TProgramWindows windows;
     Form1->show();
     Form1->txt_JFLfilename->setText(QString::fromLocal8Bit(argv[1]));
     Form1->txt_dirForFiles->setText(QString::fromLocal8Bit(argv[2]));
@@ -92,9 +86,5 @@ int main(int argc, char* argv[]) {
         std::printf("%.3f %.3f %.3f\n", wall.count(), cpuEnd.User - cpuStart.User,
                     cpuEnd.System - cpuStart.System);
     }
-    JFLFile::InitJFLOptions(nullptr);
-    JFLFile::InitJFLMessageBox(nullptr);
-    delete frm_options;
-    delete Form1;
     return status;
 }

@@ -1,13 +1,7 @@
 // The comparison on Windows is the platform's own: the user locale's string comparison with
 // case ignored, over the names' bytes in the ANSI code page. The names it calls equal are
 // the ones the rest of Windows calls equal.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <climits>

@@ -197,6 +197,9 @@ TOsHandle CreateTextFile(const std::string& path, int& err);
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
 void CloseHandle(TOsHandle h);
+// Lowers the calling thread's priority a step below the process's other threads, for a
+// helper thread that should give way when both want a processor.
+void LowerThreadPriority();
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,6 +264,11 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 void CloseHandle(TOsHandle h) {
     ::close(static_cast<int>(h));
+}
+
+void LowerThreadPriority() {
+    // On Linux a thread's nice value is its own.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
 }
 
 std::string InOutErrorText(int err) {

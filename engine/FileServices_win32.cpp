@@ -8,13 +8,7 @@
 // holds is never truncated.
 #include "FileServices.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <string_view>
@@ -345,6 +339,10 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 void CloseHandle(TOsHandle h) {
     ::CloseHandle(ToHandle(h));
+}
+
+void LowerThreadPriority() {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
 
 std::string InOutErrorText(int err) {

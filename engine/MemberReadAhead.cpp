@@ -5,29 +5,11 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "JFLErrors.h"
 
 namespace JFLFile {
 
 namespace {
-
-// A reader gives way to the packer when both want the processor: with big files the packer is
-// the slower side, and two readers and the packer on two processors would slow it down by a
-// fifth. With small files the packer mostly waits, and the readers have the processors.
-void YieldToThePacker() {
-#ifdef _WIN32
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-#else
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
-#endif
-}
 
 template <typename From, typename To>
 void MoveAll(From& from, To& to) {
@@ -94,7 +76,10 @@ void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
             lane.WakeWhoMayGo();
         }
     } finished{lane};
-    YieldToThePacker();
+    // A reader gives way to the packer when both want a processor: with big files the packer
+    // is the slower side, and two readers beside it on two processors slow it by a fifth. With
+    // small files the packer mostly waits, and the readers have the processors.
+    platform::LowerThreadPriority();
 
     for (std::size_t i = first; i < paths_->size(); i += kReaders) {
         int err = 0;

@@ -89,12 +89,11 @@ bool HasRunToEncode(const TRunBits& bits, int OLen) {
     return low != 0 || (high & (~0ULL >> (128 - valid))) != 0;
 }
 
-}  // namespace
-
-void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegmentTable& Table) {
+// The scan over run bits already worked out for the block.
+void ScanSegments(const TJFLBlockContent& Block, std::uint8_t OLen, const TRunBits& bits,
+                  TJFLSegmentTable& Table) {
     Table.Count = 0;
     if (OLen < 2) return;
-    const TRunBits bits = RunBits(Block);
     const int end = OLen - 1;  // bits 0 .. end - 1: positions 1 .. OLen - 1
     for (int from = 0; from < end;) {
         // The stretch of bits from .. to - 1, positions from + 1 .. to, all of one kind.
@@ -106,6 +105,12 @@ void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegme
         record.Segment[1] = Block.Bytes[to - 1];  // the byte of the stretch's last position
         from = to;
     }
+}
+
+}  // namespace
+
+void ScanJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen, TJFLSegmentTable& Table) {
+    ScanSegments(Block, OLen, RunBits(Block), Table);
 }
 
 int EncodeJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen,
@@ -139,9 +144,10 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
     if (OLen > kMaxBlockLen)
         throw EJFLError(Concat("A block of ", OLen, " bytes is longer than the ", kMaxBlockLen,
                                " bytes the compressor takes"));
-    if (OLen >= kShortestRun && HasRunToEncode(RunBits(Block), OLen)) {
+    const TRunBits bits = RunBits(Block);
+    if (OLen >= kShortestRun && HasRunToEncode(bits, OLen)) {
         TJFLSegmentTable table;
-        ScanJFLSegments(Block, OLen, table);
+        ScanSegments(Block, OLen, bits, table);
         std::uint8_t rebuilt[kBlockContentSize];
         const int length = EncodeJFLSegments(Block, OLen, table, rebuilt);
         std::memcpy(Block.Bytes, rebuilt, static_cast<std::size_t>(length));

@@ -17,6 +17,22 @@ TJFLBlockContent BlockOf(const Bytes& data) {
     return block;
 }
 
+// A block of data with the buffer past its end holding bytes that would continue its last
+// stretch: nothing past OLen may count.
+TJFLBlockContent PaddedBlockOf(const Bytes& data) {
+    TJFLBlockContent block;
+    std::fill(std::begin(block.Bytes), std::end(block.Bytes), data.back());
+    std::copy(data.begin(), data.end(), block.Bytes);
+    return block;
+}
+
+// len bytes drawn from `values` different values.
+Bytes RandomData(std::mt19937& rng, int len, unsigned values) {
+    Bytes data(static_cast<std::size_t>(len));
+    for (auto& b : data) b = static_cast<std::uint8_t>(rng() % values);
+    return data;
+}
+
 // Runs of the given lengths, each of a value different from the run before it.
 Bytes Runs(std::initializer_list<int> lengths) {
     Bytes out;
@@ -151,11 +167,8 @@ TEST(SegmentScan, MatchesAPositionByPositionScan) {
     for (int len = 1; len <= kMaxBlockLen; ++len) {
         for (unsigned values : {1u, 2u, 3u, 256u}) {
             for (int round = 0; round < 3; ++round) {
-                Bytes data(static_cast<std::size_t>(len));
-                for (auto& b : data) b = static_cast<std::uint8_t>(rng() % values);
-                TJFLBlockContent block;
-                std::fill(std::begin(block.Bytes), std::end(block.Bytes), data.back());
-                std::copy(data.begin(), data.end(), block.Bytes);
+                const Bytes data = RandomData(rng, len, values);
+                const TJFLBlockContent block = PaddedBlockOf(data);
                 TJFLSegmentTable table;
                 ScanJFLSegments(block, static_cast<std::uint8_t>(len), table);
                 std::vector<Record> records;
@@ -235,13 +248,10 @@ TEST(Compressor, GivesTheRebuildOfTheSegmentTable) {
     for (int len = 1; len <= kMaxBlockLen; ++len) {
         for (unsigned values : {2u, 3u, 8u, 256u}) {
             for (int round = 0; round < 4; ++round) {
-                Bytes data(static_cast<std::size_t>(len));
-                for (auto& b : data) b = static_cast<std::uint8_t>(rng() % values);
+                Bytes data = RandomData(rng, len, values);
                 if (round == 1 && len >= 3) std::fill(data.end() - 3, data.end(), data.back());
                 if (round == 2 && len >= 3) std::fill(data.begin(), data.begin() + 3, data[0]);
-                TJFLBlockContent block;
-                std::fill(std::begin(block.Bytes), std::end(block.Bytes), data.back());
-                std::copy(data.begin(), data.end(), block.Bytes);
+                TJFLBlockContent block = PaddedBlockOf(data);
                 const auto olen = static_cast<std::uint8_t>(len);
 
                 TJFLSegmentTable table;

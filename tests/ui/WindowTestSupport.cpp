@@ -14,12 +14,7 @@ void WindowTest::SetUp() {
     JFLFile::InitJFLMemoBox(nullptr);
     JFLFile::InitJFLFileProgress(nullptr);
     JFLFile::InitJFLAdditionalProgress(nullptr);
-    Form1 = new TForm1;
-    frm_options = new Tfrm_options;
-    options = std::make_unique<kelvorn_ui::TOptionsAdapter>(*frm_options);
-    messages = std::make_unique<kelvorn_ui::TMessageBoxAdapter>(Form1);
-    JFLFile::InitJFLOptions(options.get());
-    JFLFile::InitJFLMessageBox(messages.get());
+    windows = std::make_unique<kelvorn_ui::TProgramWindows>();
     Form1->show();
 
     pendingAnswers = std::make_unique<QObject>();
@@ -44,12 +39,7 @@ void WindowTest::TearDown() {
         if (answer->isActive()) ADD_FAILURE() << "an expected dialog never opened";
     pendingAnswers.reset();
     JFLFile::UnInitJFL();
-    JFLFile::InitJFLOptions(nullptr);
-    JFLFile::InitJFLMessageBox(nullptr);
-    delete frm_options;
-    delete Form1;
-    frm_options = nullptr;
-    Form1 = nullptr;
+    windows.reset();
     EXPECT_EQ(JFLFile::Memo, nullptr) << "a binding outlived its widget";
     EXPECT_EQ(JFLFile::Progress, nullptr);
     EXPECT_EQ(JFLFile::Progress2, nullptr);

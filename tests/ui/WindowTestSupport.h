@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineAdapters.h"
+#include "ProgramWindows.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -52,11 +52,10 @@ class WindowTest : public ::testing::Test {
     static QStringList PaneLines();
     static void Click(QAbstractButton* button);
 
-    std::unique_ptr<kelvorn_ui::TOptionsAdapter> options;
+    std::unique_ptr<kelvorn_ui::TProgramWindows> windows;
     std::unique_ptr<QObject> pendingAnswers;
     // Closes a modal dialog that no test answers, so a fault fails the test instead of hanging it.
     std::unique_ptr<QTimer> watchdog;
-    std::unique_ptr<kelvorn_ui::TMessageBoxAdapter> messages;
     ScratchDir dir;
 };
 
