@@ -17,19 +17,6 @@
 
 namespace {
 
-// No archive open, an empty entry table, an empty archive path; nothing bound.
-void ResetEngineState() {
-    JFLFile::InitJFLMemoBox(nullptr);
-    JFLFile::InitJFLFileProgress(nullptr);
-    JFLFile::InitJFLAdditionalProgress(nullptr);
-    JFLFile::InitJFLOptions(nullptr);
-    JFLFile::InitJFLMessageBox(nullptr);
-    JFLFile::UnInitJFL();
-    JFLFile::TJFLFileEntries().swap(JFLFile::JFLFileEntries);
-    JFLFile::JFLFileName.clear();
-    JFLFile::TotalFiles = 0;
-}
-
 #ifdef Q_OS_UNIX
 // A request to terminate (kill, logout, Ctrl+C in a terminal) closes the main window as its
 // close box would, so the program ends through its event loop like any other close.
@@ -59,7 +46,7 @@ void CloseOnTerminationSignal(QWidget* window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    ResetEngineState();
+    JFLFile::ResetJFLEngine();
     QApplication application(argc, argv);
 
     int exitCode = 0;
@@ -70,7 +57,7 @@ int main(int argc, char* argv[]) {
 #endif
         Form1->show();
         exitCode = QApplication::exec();
-        ResetEngineState();  // nothing bound to the windows outlives them
+        JFLFile::ResetJFLEngine();  // nothing bound to the windows outlives them
     }
     return exitCode;
 }

@@ -67,7 +67,7 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
     if (r.Verbose) {
         TStreamLog log(out);
         TStreamMessages messages(err);
-        const TSinkBinding bound(&log, nullptr, nullptr, &options, &messages);
+        const JFLFile::TJFLBinding bound({&log, nullptr, nullptr, &options, &messages});
         run();
     } else if (IsTerminal(err)) {
         // The bars exist before the engine can prompt a redraw; the line is made first so
@@ -86,11 +86,11 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
         TMemberBar memberBar(line);
         overall = &overallBar;
         member = &memberBar;
-        const TSinkBinding bound(nullptr, &overallBar, packing ? &memberBar : nullptr, &options,
-                                 nullptr);
+        const JFLFile::TJFLBinding bound(
+            {nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr});
         run();
     } else {
-        const TSinkBinding bound(nullptr, nullptr, nullptr, &options, nullptr);
+        const JFLFile::TJFLBinding bound({nullptr, nullptr, nullptr, &options, nullptr});
         run();
     }
 }
@@ -134,7 +134,7 @@ int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
 int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
-    const TSinkBinding bound(r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr);
+    const JFLFile::TJFLBinding bound({r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
     const std::string path = JFLFile::WithOpenArchive(
         [&] { JFLFile::InitJFLForReading(r.Archive); },
         [&] {

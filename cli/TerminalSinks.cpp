@@ -110,22 +110,4 @@ void TProgressLine::Erase() {
     shown_ = 0;
 }
 
-TSinkBinding::TSinkBinding(JFLFile::TJFLLogPane* log, JFLFile::TJFLProgressBar* overall,
-                           JFLFile::TJFLProgressBar* perFile, const JFLFile::TJFLOptions* options,
-                           JFLFile::TJFLMessageBox* messages) {
-    JFLFile::InitJFLMemoBox(log);
-    JFLFile::InitJFLFileProgress(overall);
-    JFLFile::InitJFLAdditionalProgress(perFile);
-    JFLFile::InitJFLOptions(options);
-    JFLFile::InitJFLMessageBox(messages);
-}
-
-TSinkBinding::~TSinkBinding() {
-    JFLFile::InitJFLMemoBox(nullptr);
-    JFLFile::InitJFLFileProgress(nullptr);
-    JFLFile::InitJFLAdditionalProgress(nullptr);
-    JFLFile::InitJFLOptions(nullptr);
-    JFLFile::InitJFLMessageBox(nullptr);
-}
-
 }  // namespace kelvorn_cli

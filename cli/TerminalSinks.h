@@ -150,15 +150,4 @@ class TMemberBar final : public JFLFile::TJFLProgressBar {
     std::int64_t bytesRead_ = 0;
 };
 
-// Binds the given sinks for the length of a command and unbinds them all afterwards.
-class TSinkBinding {
-  public:
-    TSinkBinding(JFLFile::TJFLLogPane* log, JFLFile::TJFLProgressBar* overall,
-                 JFLFile::TJFLProgressBar* perFile, const JFLFile::TJFLOptions* options,
-                 JFLFile::TJFLMessageBox* messages);
-    ~TSinkBinding();
-    TSinkBinding(const TSinkBinding&) = delete;
-    TSinkBinding& operator=(const TSinkBinding&) = delete;
-};
-
 }  // namespace kelvorn_cli

@@ -61,6 +61,18 @@ void UnInitJFL() {
     stream->Close();
 }
 
+void ResetJFLEngine() {
+    try {
+        UnInitJFL();
+    } catch (const EJFLError&) {
+        // a stream left by a failed command: nothing is waiting for its error
+    }
+    TJFLFileEntries().swap(JFLFileEntries);
+    JFLFileName.clear();
+    TotalFiles = 0;
+    BindJFLSinks({});
+}
+
 std::int32_t GetNumberOfEntries() {
     return TotalFiles;
 }

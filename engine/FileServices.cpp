@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Paths.h"
+#include "ScopeExit.h"
 
 namespace JFLFile {
 
@@ -189,10 +190,7 @@ void TFileStream::Release() {
 
 void TFileStream::Close() {
     if (handle_ == kNoHandle) return;
-    struct TReleaseOnExit {
-        TFileStream* s;
-        ~TReleaseOnExit() { s->Release(); }
-    } release{this};
+    const TScopeExit release([this] { Release(); });
     Flush();
 }
 
@@ -246,13 +244,10 @@ void TTextFile::Flush() {
 
 void TTextFile::Close() {
     if (handle_ == kNoHandle) return;
-    struct TRelease {
-        TTextFile* t;
-        ~TRelease() {
-            platform::CloseHandle(t->handle_);
-            t->handle_ = kNoHandle;
-        }
-    } release{this};
+    const TScopeExit release([this] {
+        platform::CloseHandle(handle_);
+        handle_ = kNoHandle;
+    });
     Flush();
 }
 

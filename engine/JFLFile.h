@@ -35,6 +35,9 @@ void InitJFLForWriting(const std::string& FileName);
 // Closes the archive stream; the table, count and path stay. Does nothing when closed.
 void UnInitJFL();
 std::int32_t GetNumberOfEntries();
+// The engine as at program start: no archive open (a stream still open is closed, its error
+// dropped), an empty table and path, a count of 0, nothing bound.
+void ResetJFLEngine();
 // Index of the first entry whose name equals FileName byte for byte, or -1.
 std::int32_t GetJFLIndexByName(const std::string& FileName);
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "JFLErrors.h"
+#include "ScopeExit.h"
 
 namespace JFLFile {
 
@@ -67,15 +68,12 @@ void TMemberReadAhead::TLane::WakeWhoMayGo() {
 // ---- The readers' side ----
 
 void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
-    struct TFinished {
-        TLane& lane;
-        ~TFinished() {
-            std::lock_guard lock(lane.Mutex);
-            MoveAll(lane.Pending, lane.Notices);
-            lane.ReaderState = TLane::kFinished;
-            lane.WakeWhoMayGo();
-        }
-    } finished{lane};
+    const TScopeExit finished([&lane] {
+        std::lock_guard lock(lane.Mutex);
+        MoveAll(lane.Pending, lane.Notices);
+        lane.ReaderState = TLane::kFinished;
+        lane.WakeWhoMayGo();
+    });
     // A reader gives way to the packer when both want a processor: with big files the packer
     // is the slower side, and two readers beside it on two processors slow it by a fifth. With
     // small files the packer mostly waits, and the readers have the processors.

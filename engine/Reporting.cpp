@@ -40,6 +40,26 @@ void InitJFLMessageBox(TJFLMessageBox* B) {
     JFLMessageBox = B;
 }
 
+TJFLSinks BoundJFLSinks() {
+    return {Memo, Progress, Progress2, BoundOptions, JFLMessageBox};
+}
+
+void BindJFLSinks(const TJFLSinks& sinks) {
+    InitJFLMemoBox(sinks.Log);
+    InitJFLFileProgress(sinks.Overall);
+    InitJFLAdditionalProgress(sinks.PerFile);
+    InitJFLOptions(sinks.Options);
+    InitJFLMessageBox(sinks.Messages);
+}
+
+TJFLBinding::TJFLBinding(const TJFLSinks& sinks) : previous_(BoundJFLSinks()) {
+    BindJFLSinks(sinks);
+}
+
+TJFLBinding::~TJFLBinding() {
+    BindJFLSinks(previous_);
+}
+
 const TJFLOptions& JFLOptions() {
     return BoundOptions ? *BoundOptions : kStartOptions;
 }

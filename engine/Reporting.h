@@ -61,6 +61,33 @@ void InitJFLMessageBox(TJFLMessageBox* B);
 const TJFLOptions& JFLOptions();
 extern TJFLMessageBox* JFLMessageBox;
 
+// Everything the engine reports to and reads from, as one program or one command binds it.
+struct TJFLSinks {
+    TJFLLogPane* Log = nullptr;
+    TJFLProgressBar* Overall = nullptr;
+    TJFLProgressBar* PerFile = nullptr;
+    const TJFLOptions* Options = nullptr;
+    TJFLMessageBox* Messages = nullptr;
+};
+
+// The sinks the engine is bound to now.
+TJFLSinks BoundJFLSinks();
+// Binds all five (a null one: nothing listening there).
+void BindJFLSinks(const TJFLSinks& sinks);
+
+// Binds the given sinks for the life of the object and puts back what was bound before when
+// it goes, whichever way the scope ends, so no binding outlives the objects it points at.
+class TJFLBinding {
+  public:
+    explicit TJFLBinding(const TJFLSinks& sinks);
+    ~TJFLBinding();
+    TJFLBinding(const TJFLBinding&) = delete;
+    TJFLBinding& operator=(const TJFLBinding&) = delete;
+
+  private:
+    TJFLSinks previous_;
+};
+
 // The description file path the options start with: "c:\temp\descriptor.txt" on Windows,
 // the same name in the temporary directory elsewhere.
 std::string DefaultDescriptorPath();

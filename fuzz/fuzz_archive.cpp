@@ -155,8 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TLayout& l = *gLayout;
     static TCountingLog log;
     static TBar bar;
-    InitJFLMemoBox(&log);
-    InitJFLFileProgress(&bar);
+    const TJFLBinding bound({&log, &bar});
 
     Prepare(l, data, size);
     try {

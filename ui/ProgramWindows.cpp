@@ -11,13 +11,12 @@ TProgramWindows::TProgramWindows() {
     frm_options = new Tfrm_options;
     options_ = std::make_unique<TOptionsAdapter>(*frm_options);
     messages_ = std::make_unique<TMessageBoxAdapter>(Form1);
-    JFLFile::InitJFLOptions(options_.get());
-    JFLFile::InitJFLMessageBox(messages_.get());
+    bound_ = std::make_unique<JFLFile::TJFLBinding>(
+        JFLFile::TJFLSinks{nullptr, nullptr, nullptr, options_.get(), messages_.get()});
 }
 
 TProgramWindows::~TProgramWindows() {
-    JFLFile::InitJFLOptions(nullptr);
-    JFLFile::InitJFLMessageBox(nullptr);
+    bound_.reset();
     delete frm_options;
     delete Form1;
     frm_options = nullptr;

@@ -19,6 +19,7 @@ class TProgramWindows {
   private:
     std::unique_ptr<TOptionsAdapter> options_;
     std::unique_ptr<TMessageBoxAdapter> messages_;
+    std::unique_ptr<JFLFile::TJFLBinding> bound_;
 };
 
 }  // namespace kelvorn_ui

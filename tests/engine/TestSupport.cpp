@@ -117,24 +117,14 @@ std::string ReadText(const std::string& path) {
 }
 
 void EngineTest::SetUp() {
-    using namespace JFLFile;
-    UnInitJFL();
-    InitJFLMemoBox(&log);
-    InitJFLFileProgress(&overall);
-    InitJFLAdditionalProgress(&perFile);
-    InitJFLOptions(&options);
-    InitJFLMessageBox(&messages);
+    JFLFile::ResetJFLEngine();
     options.Path = dir / "descriptor.txt";
+    bound.emplace(JFLFile::TJFLSinks{&log, &overall, &perFile, &options, &messages});
 }
 
 void EngineTest::TearDown() {
-    using namespace JFLFile;
-    UnInitJFL();
-    InitJFLMemoBox(nullptr);
-    InitJFLFileProgress(nullptr);
-    InitJFLAdditionalProgress(nullptr);
-    InitJFLOptions(nullptr);
-    InitJFLMessageBox(nullptr);
+    bound.reset();
+    JFLFile::ResetJFLEngine();
 }
 
 }  // namespace kelvorn_test

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ class EngineTest : public ::testing::Test {
     FakeOptions options;
     RecordingMessages messages;
     ScratchDir dir;
+    std::optional<JFLFile::TJFLBinding> bound;
 };
 
 // Runs f and returns the message of the JFLFile::EJFLError it raises ("" when none).

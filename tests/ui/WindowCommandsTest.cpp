@@ -36,10 +36,11 @@ class WindowCommands : public WindowTest {
     // The lines the engine itself logs for an unpack of `archive` into `target`.
     QStringList EngineUnpackLines(const std::string& archive, const std::string& target) {
         RecordingLog log;
-        JFLFile::InitJFLMemoBox(&log);
-        JFLFile::InitJFLFileProgress(nullptr);
+        JFLFile::TJFLSinks sinks = JFLFile::BoundJFLSinks();
+        sinks.Log = &log;
+        sinks.Overall = nullptr;
+        const JFLFile::TJFLBinding bound(sinks);
         JFLFile::RunUnpackCommand(archive, target);
-        JFLFile::InitJFLMemoBox(nullptr);
         return ToQStrings(log.Lines);
     }
 
@@ -79,9 +80,12 @@ TEST_F(WindowCommands, PackThenUnpackGivesBackTheDirectory) {
 
     // What the engine itself writes and logs for the same directory.
     RecordingLog engineLog;
-    JFLFile::InitJFLMemoBox(&engineLog);
-    JFLFile::RunPackCommand(dir / "engine.jfl", src);
-    JFLFile::InitJFLMemoBox(nullptr);
+    {
+        JFLFile::TJFLSinks sinks = JFLFile::BoundJFLSinks();
+        sinks.Log = &engineLog;
+        const JFLFile::TJFLBinding bound(sinks);
+        JFLFile::RunPackCommand(dir / "engine.jfl", src);
+    }
 
     SetPaths(archive, src);
     Click(Form1->btn_pack);

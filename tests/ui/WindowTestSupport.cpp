@@ -10,10 +10,7 @@
 namespace kelvorn_test {
 
 void WindowTest::SetUp() {
-    JFLFile::UnInitJFL();
-    JFLFile::InitJFLMemoBox(nullptr);
-    JFLFile::InitJFLFileProgress(nullptr);
-    JFLFile::InitJFLAdditionalProgress(nullptr);
+    JFLFile::ResetJFLEngine();
     windows = std::make_unique<kelvorn_ui::TProgramWindows>();
     Form1->show();
 
