@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
@@ -11,10 +12,6 @@
 namespace JFLFile {
 
 namespace {
-
-std::string EntryLabel(std::int32_t i, const std::string& name) {
-    return Concat("entry ", i, " \"", name, "\"");
-}
 
 struct TRange {
     std::int64_t First, Last;  // inclusive
@@ -90,9 +87,7 @@ std::vector<TJFLFinding> DeepCheckJFL() {
         if (last >= length)
             damage(Concat("its stored range ", e.Offset, "..", last,
                           " runs past the end of the file (", length, " bytes)"));
-        archive.Seek(e.Offset);
-        const TDecodeResult decoded =
-            DecodeChunks(archive, EndMark(e), [](const std::uint8_t*, std::size_t) {});
+        const TDecodeResult decoded = DecodeJFLEntry(e, [](const std::uint8_t*, std::size_t) {});
         if (decoded.EndedEarly)
             damage(Concat("its chunk stream runs past the end of the file at position ",
                           archive.Position()));

@@ -65,6 +65,10 @@ TDirSearch SplitDirSearch(std::string_view search) {
     return {std::move(dir), std::string(search.substr(cut + 1))};
 }
 
+TStringList GetDirFiles(const std::string& DirPath, bool AbsoluteMode) {
+    return GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, AbsoluteMode);
+}
+
 TStringList GetDirContent(const std::string& DirPath, const std::string& Pattern, bool Dirs,
                           bool AbsoluteMode) {
     const TDirSearch search = SplitDirSearch(DirPath + Pattern);

@@ -156,11 +156,8 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
         // No three equal bytes in a row: the scan and the rebuild would give the whole block
         // as one literal chunk, which is what most blocks of sound, text and true-colour
         // pixels are, so it is written as such without building the segment table.
-        // The packer's full block moves at its fixed size: a few vector moves.
-        if (OLen == kMaxBlockLen)
-            std::memmove(Block.Bytes + 1, Block.Bytes, kMaxBlockLen);
-        else
-            std::memmove(Block.Bytes + 1, Block.Bytes, OLen);
+        WithBlockLength(OLen,
+                        [&](std::size_t len) { std::memmove(Block.Bytes + 1, Block.Bytes, len); });
         Block.Bytes[0] = LiteralControlByte(OLen);
         OLen = static_cast<std::uint8_t>(OLen + 1);
     }
