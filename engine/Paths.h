@@ -19,7 +19,7 @@ std::string ArchiveBaseName(std::string_view archivePath);
 
 // The name as the file system tells names apart: on Windows, where names that differ only in
 // letter case or in "/" for "\\" are one file, its letters upper-cased and its separators
-// made "\\"; elsewhere the name itself.
+// made "\\"; elsewhere the name itself (defined by the platform layer).
 std::string FileNameKey(std::string_view name);
 
 // Why a stored name must not be written below an output directory ("" when it is safe):
