@@ -123,7 +123,8 @@ int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
 int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
-    const JFLFile::TJFLBinding bound({r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
+    const JFLFile::TJFLBinding bound(
+        {r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
     const std::string path = JFLFile::WithOpenArchive(
         [&] { JFLFile::InitJFLForReading(r.Archive); },
         [&] {

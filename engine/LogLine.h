@@ -1,5 +1,5 @@
-// Building the engine's log lines and messages. Numbers are plain decimal of the signed value. Nothing is
-// formatted when no log pane is listening.
+// Building the engine's log lines and messages. Numbers are plain decimal of the signed value.
+// Nothing is formatted when no log pane is listening.
 #pragma once
 
 #include <charconv>

@@ -52,10 +52,10 @@ TRunBits RunBits(const TJFLBlockContent& Block) {
                                 : _mm_srli_si128(x, 1);
         return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
     };
-    bits.Words[0] = equalToNext(0) | equalToNext(1) << 16 | equalToNext(2) << 32 |
-                    equalToNext(3) << 48;
-    bits.Words[1] = equalToNext(4) | equalToNext(5) << 16 | equalToNext(6) << 32 |
-                    equalToNext(7) << 48;
+    bits.Words[0] =
+        equalToNext(0) | equalToNext(1) << 16 | equalToNext(2) << 32 | equalToNext(3) << 48;
+    bits.Words[1] =
+        equalToNext(4) | equalToNext(5) << 16 | equalToNext(6) << 32 | equalToNext(7) << 48;
 #else
     // Eight neighbours at a time: a byte of x ^ y is zero exactly where they are equal.
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;

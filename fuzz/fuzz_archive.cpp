@@ -135,8 +135,9 @@ void ListMembers() {
     for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
         const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
         std::int64_t counted = 0;
-        const TDecodeResult r = DecodeJFLEntry(
-            e, [&](const std::uint8_t*, std::size_t n) { counted += static_cast<std::int64_t>(n); });
+        const TDecodeResult r = DecodeJFLEntry(e, [&](const std::uint8_t*, std::size_t n) {
+            counted += static_cast<std::int64_t>(n);
+        });
         const std::int64_t read = JFLFileStream->Position() - e.Offset;
         if (counted != r.Written) Finding("the decoder's count differs from what it delivered");
         if (read < 0 || r.Written > 65 * read) Finding("a member yielded bytes that were not read");

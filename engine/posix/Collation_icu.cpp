@@ -1,6 +1,8 @@
 // The comparison on ICU: the default locale's collator at secondary strength. Under the
 // C/POSIX locale ICU's default collates in plain ASCII order with case significant, so the
 // root collation stands in for it there.
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -18,7 +20,11 @@ namespace {
 struct TCollatorClose {
     void operator()(UCollator* c) const { ucol_close(c); }
 };
+struct TConverterClose {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
 
+// The default locale's collator at secondary strength, or null when ICU has none at all.
 UCollator* OpenCollator() {
     const char* locale = uloc_getDefault();
     if (std::strcmp(locale, "en_US_POSIX") == 0 || std::strcmp(locale, "c") == 0 ||
@@ -29,6 +35,7 @@ UCollator* OpenCollator() {
     if (U_FAILURE(status)) {
         status = U_ZERO_ERROR;
         c = ucol_open("", &status);
+        if (U_FAILURE(status)) return nullptr;
     }
     ucol_setStrength(c, UCOL_SECONDARY);
     return c;
@@ -39,33 +46,55 @@ UCollator* Collator() {
     return collator.get();
 }
 
-// Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// The five bytes Windows-1252 leaves unassigned read as the C1 controls of the same number,
+// as Windows reads them, so that no two names become one text.
+void UnassignedAsControl(const void*, UConverterToUnicodeArgs* args, const char* bytes,
+                         int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL) return;
+    *status = U_ZERO_ERROR;
+    for (int32_t i = 0; i < length; ++i) {
+        const UChar c = static_cast<unsigned char>(bytes[i]);
+        ucnv_cbToUWriteUChars(args, &c, 1, 0, status);
+    }
+}
 
+UConverter* OpenCp1252() {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* c = ucnv_open("windows-1252", &status);
+    if (U_FAILURE(status)) return nullptr;
+    ucnv_setToUCallBack(c, UnassignedAsControl, nullptr, nullptr, nullptr, &status);
+    return c;
+}
+
+// A name's bytes as text: UTF-8 as it is; anything else as Windows-1252, the code page such
+// names come from.
 std::u16string ToUtf16(std::string_view s) {
     std::u16string out(s.size() * 2 + 1, u'\0');
     int32_t len = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &len,
                   s.data(), static_cast<int32_t>(s.size()), &status);
-    if (U_SUCCESS(status)) {
-        out.resize(static_cast<std::size_t>(len));
-        return out;
+    if (U_FAILURE(status)) {
+        static std::unique_ptr<UConverter, TConverterClose> cp1252(OpenCp1252());
+        status = U_ZERO_ERROR;
+        len = cp1252 ? ucnv_toUChars(cp1252.get(), reinterpret_cast<UChar*>(out.data()),
+                                     static_cast<int32_t>(out.size()), s.data(),
+                                     static_cast<int32_t>(s.size()), &status)
+                     : 0;
+        if (U_FAILURE(status)) len = 0;
     }
-    out.clear();
-    for (unsigned char c : s) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    out.resize(static_cast<std::size_t>(len));
     return out;
 }
 
 }  // namespace
 
 int CompareTextLocale(std::string_view a, std::string_view b) {
+    UCollator* collator = Collator();
+    if (!collator) return a < b ? -1 : a == b ? 0 : 1;  // no collation data: the bytes' order
     const std::u16string ua = ToUtf16(a), ub = ToUtf16(b);
     const UCollationResult r = ucol_strcoll(
-        Collator(), reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
+        collator, reinterpret_cast<const UChar*>(ua.data()), static_cast<int32_t>(ua.size()),
         reinterpret_cast<const UChar*>(ub.data()), static_cast<int32_t>(ub.size()));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }

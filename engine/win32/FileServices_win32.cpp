@@ -6,15 +6,13 @@
 // without sharing, so while one is open no other open of the file succeeds, in this process
 // or any other. A file is emptied only once the handle is ours, so a file that someone else
 // holds is never truncated.
-#include "FileServices.h"
-
-#include "WindowsApi.h"
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "FileServices.h"
 #include "Paths.h"
+#include "WindowsApi.h"
 
 namespace JFLFile {
 

@@ -198,8 +198,7 @@ TEST_F(Packing, MembersAreCutInto127ByteLiteralChunks) {
 // Files are read ahead of the packer in pieces of 64 KiB, a few dozen at a time: many files of
 // sizes around those bounds, empty ones among them, come out whole and in their order.
 TEST_F(Packing, ManyMembersOfEverySizeKeepTheirBytesAndOrder) {
-    const std::size_t sizes[] = {0,     1,     127,   65535, 65536,  65537,
-                                 2,     0,     4096,  131072, 200001, 3};
+    const std::size_t sizes[] = {0, 1, 127, 65535, 65536, 65537, 2, 0, 4096, 131072, 200001, 3};
     std::map<std::string, Bytes> files;
     for (int i = 0; i < 150; ++i) {
         const std::string name = "f" + std::to_string(i) + ".bin";
