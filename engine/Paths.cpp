@@ -26,6 +26,18 @@ std::string ExtractFileName(std::string_view path) {
     return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
+std::vector<std::string_view> SplitComponents(std::string_view name) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        parts.push_back(name.substr(start, end - start));
+        if (end == name.size()) return parts;
+        start = end + 1;
+    }
+}
+
 std::string ArchiveBaseName(std::string_view archivePath) {
     const std::string name = ExtractFileName(archivePath);
     return name.substr(0, name.find('.'));
@@ -39,17 +51,13 @@ std::string UnsafeNameReason(std::string_view name) {
     if (name.size() >= 2 && name[1] == ':' &&
         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
         return "drive prefix";
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
+    const std::vector<std::string_view> components = SplitComponents(name);
+    for (std::size_t i = 0; i < components.size(); ++i) {
         // "." and empty components name the same file as a shorter name would ("./a" is "a"),
         // so one entry could silently overwrite another.
-        const std::string_view component = name.substr(start, end - start);
-        if (component == "..") return "\"..\" component";
-        if (component == ".") return "\".\" component";
-        if (component.empty() && end < name.size()) return "empty component";
-        start = end + 1;
+        if (components[i] == "..") return "\"..\" component";
+        if (components[i] == ".") return "\".\" component";
+        if (components[i].empty() && i + 1 < components.size()) return "empty component";
     }
     return platform::SystemNameReason(name);
 }

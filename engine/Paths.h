@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace JFLFile {
 
@@ -13,6 +14,10 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // The file name of a path: the part after its last separator ("\", "/" or ":" on Windows,
 // "/" elsewhere).
 std::string ExtractFileName(std::string_view path);
+
+// The parts of a name between its separators, empty ones included ("a//b/" gives "a", "",
+// "b", "").
+std::vector<std::string_view> SplitComponents(std::string_view name);
 
 // An archive's base name: its file name up to the first ".", or the whole file name.
 std::string ArchiveBaseName(std::string_view archivePath);

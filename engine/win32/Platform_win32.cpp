@@ -13,10 +13,6 @@ namespace JFLFile {
 
 namespace {
 
-bool IsSeparator(char c) {
-    return kPathSeparators.find(c) != std::string_view::npos;
-}
-
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -46,17 +42,12 @@ std::string SystemNameReason(std::string_view name) {
             std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
             return "character not allowed in a Windows name";
     }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !IsSeparator(name[end])) ++end;
-        const std::string_view component = name.substr(start, end - start);
+    for (const std::string_view component : SplitComponents(name)) {
         if (IsDeviceName(component)) return "device name";
         // Windows drops trailing dots and blanks: "a.txt." would be written as "a.txt".
         if (!component.empty() && (component.back() == '.' || component.back() == ' ') &&
             component != "." && component != "..")
             return "trailing dot or blank";
-        start = end + 1;
     }
     return "";
 }
