@@ -74,9 +74,23 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
     Open();
 }
 
+TFileStream::TFileStream(TOsHandle borrowed, const std::string& path, std::int64_t size)
+    : path_(path), fileMode_(TFileMode::OpenRead), handle_(borrowed), fileSize_(size),
+      borrowed_(true) {
+    buf_ = Pool().Acquire();
+}
+
 void TFileStream::Open() {
     int err = 0;
     fileSize_ = 0;  // a created file starts empty
+    if (fileMode_ == TFileMode::Replace) {
+        auto replacement = std::make_unique<platform::TReplacement>();
+        if (!platform::BeginReplace(path_, *replacement, err)) throw EFCreateError(path_, err);
+        handle_ = replacement->NewVersion;
+        replacement_ = std::move(replacement);
+        buf_ = Pool().Acquire();
+        return;
+    }
     handle_ = fileMode_ == TFileMode::CreateNoFollow
                   ? platform::CreateExclusiveBelow(dir_, name_, err)
                   : platform::OpenExclusive(path_, fileMode_, fileSize_, err);
@@ -88,6 +102,10 @@ void TFileStream::Open() {
 }
 
 TFileStream::~TFileStream() {
+    if (replacement_) {
+        Discard();  // only Close() puts a new version in place
+        return;
+    }
     try {
         Close();
     } catch (const EJFLError&) {
@@ -179,8 +197,26 @@ void TFileStream::Flush() {
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
 }
 
+TFileStream* TFileStream::Original() {
+    if (!replacement_ || replacement_->Target == kNoHandle) return nullptr;
+    if (!original_)
+        original_.reset(
+            new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
+    return original_.get();
+}
+
+const std::string& TFileStream::NewVersionPath() const {
+    static const std::string kNone;
+    return replacement_ ? replacement_->NewVersionPath : kNone;
+}
+
 void TFileStream::Release() {
-    platform::CloseHandle(handle_);
+    original_.reset();
+    if (replacement_)
+        platform::AbortReplace(*replacement_);  // its handles, the new version's among them
+    else if (!borrowed_)
+        platform::CloseHandle(handle_);
+    replacement_.reset();
     handle_ = kNoHandle;
     Pool().Release(buf_);
     buf_ = nullptr;
@@ -192,6 +228,11 @@ void TFileStream::Close() {
     if (handle_ == kNoHandle) return;
     const TScopeExit release([this] { Release(); });
     Flush();
+    if (replacement_) {
+        original_.reset();
+        int err = 0;
+        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError();
+    }
 }
 
 void TFileStream::Discard() {
