@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "EditCommands.h"
+
 namespace kelvorn_cli {
 
 const char* const kUsage =
@@ -13,6 +15,11 @@ const char* const kUsage =
     "  kelvorn-cli extract ARCHIVE NAME DIR [--verbose]\n"
     "  kelvorn-cli describe ARCHIVE FILE\n"
     "  kelvorn-cli verify ARCHIVE DIR\n"
+    "  kelvorn-cli add ARCHIVE FILE... [--as NAME] [--replace] [--rle] [--rle-bitmaps-only]\n"
+    "  kelvorn-cli replace ARCHIVE NAME FILE [--rle] [--rle-bitmaps-only]\n"
+    "  kelvorn-cli remove ARCHIVE NAME...\n"
+    "  kelvorn-cli rename ARCHIVE OLD NEW\n"
+    "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only]\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {
@@ -24,7 +31,7 @@ const char* const kHelpBody =
     "Commands:\n"
     "  pack      write every file of DIR (subdirectories left out) into a new ARCHIVE\n"
     "  unpack    write every member of ARCHIVE into DIR/<archive name before its first \".\">\n"
-    "  list      print each entry's index, name, Offset, Size and unpacked length\n"
+    "  list      print each entry's number (#N), name, Offset, Size and unpacked length\n"
     "  check     print the entries whose data starts past the end of the file (\"+0\": none)\n"
     "  extract   write the member named NAME (exact bytes, case matters) into DIR\n"
     "  describe  write the description file of ARCHIVE's table to FILE\n"
@@ -32,6 +39,7 @@ const char* const kHelpBody =
     "            DIR, and DIR's files with the members: one line per difference (\"differs:\"\n"
     "            with the first differing byte, \"missing:\", \"unreadable:\", \"extra:\",\n"
     "            \"damage:\")\n"
+    "%s"
     "\n"
     "Options:\n"
     "  --order FILE        pack the files in the order of the description file FILE (as\n"
@@ -42,6 +50,7 @@ const char* const kHelpBody =
     "  --describe FILE     write the description file to FILE before unpacking\n"
     "  --deep              check decodes every member and prints every finding, one per line\n"
     "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
+    "%s"
     "  --verbose           print every log line to standard output (and the compressor's\n"
     "                      \"Block length=\" lines to standard error)\n"
     "  -h, --help          show this help\n"
@@ -53,6 +62,11 @@ const char* const kHelpBody =
     "\n"
     "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
     "found by verify; 2 usage error.\n";
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(kUsage, out);
+    std::fprintf(out, kHelpBody, kEditCommandsHelp, kEditOptionsHelp);
+}
 
 }  // namespace
 
@@ -106,13 +120,15 @@ TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std:
     verify->add_option("DIR", r.Dir)->required();
     verify->callback([&] { r.Command = TCommand::Verify; });
 
+    AddEditCommands(app, r);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        PrintHelp(out);
         return {std::nullopt, kExitSuccess};
     } catch (const CLI::CallForAllHelp&) {
-        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        PrintHelp(out);
         return {std::nullopt, kExitSuccess};
     } catch (const CLI::CallForVersion& v) {
         std::fprintf(out, "%s\n", v.what());

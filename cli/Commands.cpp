@@ -4,6 +4,7 @@
 
 #include "DeepCheck.h"
 #include "DirectoryPacking.h"
+#include "EditCommands.h"
 #include "JFLCommands.h"
 #include "JFLFile.h"
 #include "Listing.h"
@@ -258,6 +259,12 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
             return Describe(request);
         case TCommand::Verify:
             return Verify(request, out, err);
+        case TCommand::Add:
+        case TCommand::Replace:
+        case TCommand::Remove:
+        case TCommand::Rename:
+        case TCommand::Update:
+            return RunEditRequest(request, out, err);
     }
     return kExitFailure;
 }

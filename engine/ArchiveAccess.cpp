@@ -23,28 +23,52 @@ TJFLFileName MakeJFLFileName(std::string_view name) {
     return field;
 }
 
-void InitJFLForReading(const std::string& FileName) {
-    DiscardJFL();  // a stream left open by a failed command must not lock us out
-    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
+namespace {
 
+// Loads the count and the table from `stream` into TotalFiles and JFLFileEntries.
+void ReadJFLTable(TFileStream& stream, const std::string& FileName) {
     std::int32_t count = 0;
-    stream->Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    stream.Seek(0);
+    stream.Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
     if (count < 0) {
         TotalFiles = count;
         throw ERangeError();
     }
     // The table has to lie inside the file; a count that claims more is never allocated.
-    const std::int64_t room = stream->Size() - kCountSize;
+    const std::int64_t room = stream.Size() - kCountSize;
     if (static_cast<std::int64_t>(count) * kEntrySize > room)
         throw EJFLDamagedError("Damaged archive \"" + FileName + "\": its table of " +
                                std::to_string(count) + " entries does not fit in its " +
-                               std::to_string(stream->Size()) + " bytes");
+                               std::to_string(stream.Size()) + " bytes");
 
     JFLFileEntries.assign(static_cast<std::size_t>(count), TJFLFileEntry{});
-    stream->Read(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
+    stream.Read(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
     TotalFiles = count;
+}
+
+}  // namespace
+
+void InitJFLForReading(const std::string& FileName) {
+    DiscardJFL();  // a stream left open by a failed command must not lock us out
+    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
+    ReadJFLTable(*stream, FileName);
     JFLFileStream = std::move(stream);
     JFLFileName = FileName;
+}
+
+void InitJFLForEditing(const std::string& FileName) {
+    DiscardJFL();
+    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::Replace);
+    TFileStream* original = stream->Original();
+    if (!original) throw EFOpenError(FileName);  // nothing to edit; the new version is dropped
+    ReadJFLTable(*original, FileName);
+    JFLFileStream = std::move(stream);
+    JFLFileName = FileName;
+}
+
+TFileStream& JFLReadingStream() {
+    TFileStream* original = JFLFileStream->Original();
+    return original ? *original : *JFLFileStream;
 }
 
 void InitJFLForWriting(const std::string& FileName) {

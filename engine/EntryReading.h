@@ -14,10 +14,11 @@ namespace JFLFile {
 
 // Seeks the open archive to the entry's Offset and decodes its chunk stream into
 // sink(const std::uint8_t*, std::size_t) while the position lies below the entry's end mark
-// (DecodeChunks). Afterwards the archive stands where decoding stopped.
+// (DecodeChunks). Afterwards the archive stands where decoding stopped. An archive being
+// edited is read as it was (JFLReadingStream).
 template <class Sink>
 TDecodeResult DecodeJFLEntry(const TJFLFileEntry& entry, Sink&& sink) {
-    TFileStream& archive = *JFLFileStream;
+    TFileStream& archive = JFLReadingStream();
     archive.Seek(entry.Offset);
     return DecodeChunks(archive, EndMark(entry), std::forward<Sink>(sink));
 }

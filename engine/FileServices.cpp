@@ -75,7 +75,10 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
 }
 
 TFileStream::TFileStream(TOsHandle borrowed, const std::string& path, std::int64_t size)
-    : path_(path), fileMode_(TFileMode::OpenRead), handle_(borrowed), fileSize_(size),
+    : path_(path),
+      fileMode_(TFileMode::OpenRead),
+      handle_(borrowed),
+      fileSize_(size),
       borrowed_(true) {
     buf_ = Pool().Acquire();
 }
@@ -197,11 +200,35 @@ void TFileStream::Flush() {
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
 }
 
+void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t n) {
+    if (handle_ == kNoHandle || source.handle_ == kNoHandle) throw EWriteError();
+    Flush();  // what is pending goes first; the buffer then carries the copy
+    mode_ = kIdle;
+    bufLen_ = 0;
+    while (n > 0) {
+        int err = 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(n, kBufferSize));
+        const std::int64_t got = platform::ReadAt(source.handle_, buf_, want, from, err);
+        if (got <= 0) throw EReadError();
+        std::int64_t done = 0;
+        while (done < got) {
+            const std::int64_t put = platform::WriteAt(
+                handle_, buf_ + done, std::min(static_cast<std::size_t>(got - done), kWritePiece),
+                pos_, err);
+            if (put <= 0) throw EWriteError();
+            done += put;
+            pos_ += put;
+        }
+        fileSize_ = std::max(fileSize_, pos_);
+        from += got;
+        n -= got;
+    }
+}
+
 TFileStream* TFileStream::Original() {
     if (!replacement_ || replacement_->Target == kNoHandle) return nullptr;
     if (!original_)
-        original_.reset(
-            new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
+        original_.reset(new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
     return original_.get();
 }
 

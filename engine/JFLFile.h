@@ -30,6 +30,14 @@ extern std::int32_t TotalFiles;                     // count as read; 0 after cr
 // ERangeError for a negative count, and EJFLDamagedError when the table cannot fit in the
 // file; on any failure the new stream is closed again.
 void InitJFLForReading(const std::string& FileName);
+// Opens an existing archive for editing: takes it exclusively with its new version started
+// beside it (TFileMode::Replace) and loads its count and table from the file as it is, with
+// InitJFLForReading's errors. UnInitJFL puts the new version in the file's place, DiscardJFL
+// leaves the file as it was.
+void InitJFLForEditing(const std::string& FileName);
+// The open archive as its readers see it: the file as it was while its new version is being
+// written (an archive opened for editing), else the archive stream itself.
+TFileStream& JFLReadingStream();
 // Takes the archive file exclusively and starts its new version beside it (TFileMode::Replace):
 // the file itself stays as it was until UnInitJFL puts the finished archive in its place. The
 // table becomes empty.

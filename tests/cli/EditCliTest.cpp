@@ -1,0 +1,199 @@
+// kelvorn-cli's edit commands end to end: the modder's loop with update, each command's form
+// and lines, and their refusals, which leave the archive byte for byte as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "CliRun.h"
+#include "CommandLine.h"
+#include "JFLFormat.h"
+#include "Paths.h"
+#include "TestSupport.h"
+
+namespace kelvorn_test {
+namespace {
+
+namespace fs = std::filesystem;
+using JFLFile::JoinPath;
+
+class EditCli : public ::testing::Test {
+  protected:
+    CliResult Run(const std::vector<std::string>& args) { return RunCli(args, dir.Str()); }
+    std::string Path(std::string_view name) const { return JoinPath(dir.Str(), name); }
+    std::string File(std::string_view name, const Bytes& bytes) const {
+        WriteFile(Path(name), bytes);
+        return Path(name);
+    }
+    // The names column of the list command, in table order.
+    std::vector<std::string> Names(const std::string& archive) {
+        const CliResult list = Run({"list", archive});
+        EXPECT_EQ(list.ExitCode, 0) << list.Err;
+        std::vector<std::string> names;
+        const std::vector<std::string> rows = Lines(list.Out);
+        for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+            std::istringstream row(rows[i]);
+            std::string index, name;
+            row >> index >> name;
+            names.push_back(name);
+        }
+        return names;
+    }
+    ScratchDir dir;
+};
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+TEST_F(EditCli, UpdateAfterUnpackReplacesAddsAndRemoves) {
+    const std::string src = Path("src"), archive = Path("game.jfl"), work = Path("work");
+    fs::create_directories(src);
+    fs::create_directories(work);
+    WriteFile(JoinPath(src, "intro.bmp"), Concat({Repeat(0, 400), Distinct(300)}));
+    WriteFile(JoinPath(src, "text.txt"), ToBytes("hello"));
+    WriteFile(JoinPath(src, "old.ifc"), Distinct(50, 2));
+    ASSERT_EQ(Run({"pack", src, archive, "--rle"}).ExitCode, 0);
+    ASSERT_EQ(Run({"unpack", archive, work}).ExitCode, 0);
+    const std::string game = JoinPath(work, "game");
+    const std::vector<std::string> before = Names(archive);
+
+    WriteFile(JoinPath(game, "text.txt"), ToBytes("hello, edited"));
+    WriteFile(JoinPath(game, "new.bin"), Distinct(1000, 3));
+    fs::remove(JoinPath(game, "old.ifc"));
+    const CliResult update = Run({"update", archive, game, "--remove-missing", "--rle"});
+    ASSERT_EQ(update.ExitCode, 0) << update.Err;
+    // One line per change: members in table order, then the new files.
+    std::string lines;
+    for (const std::string& name : before)
+        if (name == "text.txt")
+            lines += "replaced: text.txt\n";
+        else if (name == "old.ifc")
+            lines += "removed: old.ifc\n";
+    EXPECT_EQ(update.Out, lines + "added: new.bin\n");
+    EXPECT_EQ(update.Err.rfind("Edited " + Quoted(archive) + ": 1 added, 1 replaced, 1 removed (" +
+                                   std::to_string(fs::file_size(archive)) + " bytes) in ",
+                               0),
+              0u)
+        << update.Err;
+
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (name != "old.ifc") expected.push_back(name);
+    expected.push_back("new.bin");
+    EXPECT_EQ(Names(archive), expected);
+    const CliResult verify = Run({"verify", archive, game});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Out;
+    const CliResult deep = Run({"check", archive, "--deep"});
+    EXPECT_EQ(deep.ExitCode, 0) << deep.Out;
+
+    // In line now: nothing to change, and the archive is not touched.
+    const Bytes inLine = ReadFile(archive);
+    const CliResult again = Run({"update", archive, game, "--remove-missing"});
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out, "");
+    EXPECT_EQ(again.Err, "Nothing to change: " + Quoted(archive) + " is left as it was\n");
+    EXPECT_EQ(ReadFile(archive), inLine);
+}
+
+TEST_F(EditCli, EachCommandPrintsItsChanges) {
+    const std::string archive =
+        File("a.jfl", ArchiveOfStreams({{"one", LiteralChunks(ToBytes("1"))},
+                                        {"#two", LiteralChunks(ToBytes("2"))},
+                                        {"three", LiteralChunks(ToBytes("3"))}}));
+    const std::string x = File("x.dat", ToBytes("x")), y = File("y.dat", ToBytes("y"));
+    struct {
+        std::vector<std::string> Args;
+        const char* Out;
+        std::vector<std::string> Names;
+    } const steps[] = {
+        {{"add", archive, x, y},
+         "added: x.dat\nadded: y.dat\n",
+         {"one", "#two", "three", "x.dat", "y.dat"}},
+        {{"add", archive, x, "--as", "one", "--replace"},
+         "replaced: one\n",
+         {"one", "#two", "three", "x.dat", "y.dat"}},
+        {{"replace", archive, "##two", y},
+         "replaced: #two\n",
+         {"one", "#two", "three", "x.dat", "y.dat"}},
+        {{"remove", archive, "#4", "three"},
+         "removed: y.dat\nremoved: three\n",
+         {"one", "#two", "x.dat"}},
+        {{"rename", archive, "#2", "renamed.dat", "--verbose"},
+         "renamed: x.dat -> renamed.dat\n",
+         {"one", "#two", "renamed.dat"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Args[0]);
+        const CliResult r = Run(step.Args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        if (step.Args.back() == "--verbose") {
+            EXPECT_NE(r.Out.find("Position:"), std::string::npos) << r.Out;
+            EXPECT_EQ(r.Out.substr(r.Out.size() - std::string(step.Out).size()), step.Out);
+            EXPECT_EQ(r.Err, "");
+        } else {
+            EXPECT_EQ(r.Out, step.Out);
+            EXPECT_EQ(Lines(r.Err).size(), 1u) << r.Err;
+        }
+        EXPECT_EQ(Names(archive), step.Names);
+    }
+    const CliResult list = Run({"list", archive});
+    EXPECT_EQ(Lines(list.Out)[1].find("   #0  one "), 0u) << list.Out;
+    const CliResult deep = Run({"check", archive, "--deep"});
+    EXPECT_EQ(deep.ExitCode, 0) << deep.Out;
+}
+
+TEST_F(EditCli, RefusalsLeaveTheArchiveAsItWas) {
+    const Bytes original = ArchiveOfStreams(
+        {{"a.txt", LiteralChunks(ToBytes("a"))}, {"b.txt", LiteralChunks(ToBytes("b"))}});
+    const std::string archive = File("a.jfl", original);
+    const std::string f = File("a.txt", ToBytes("new"));
+    const std::string tooLong(201, 'n');
+    struct {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string Err;  // the start of standard error
+    } const cases[] = {
+        {{"replace", archive, "c.txt", f},
+         1,
+         "kelvorn-cli: \"c.txt\" is not a member of " + Quoted(archive)},
+        {{"remove", archive, "#2"},
+         1,
+         "kelvorn-cli: " + Quoted(archive) + " has no entry #2 (its entries are #0 to #1)"},
+        {{"add", archive, f},
+         1,
+         "kelvorn-cli: " + Quoted(archive) +
+             " already holds a member named \"a.txt\" (entry #0); replacing it takes --replace"},
+        {{"add", archive, f, "--as", tooLong},
+         1,
+         "kelvorn-cli: Name \"" + tooLong + "\" refused: longer than 200 bytes (201)"},
+        {{"rename", archive, "a.txt", "b.txt"},
+         1,
+         "kelvorn-cli: " + Quoted(archive) + " already holds a member named \"b.txt\" (entry #1)"},
+        {{"update", archive, Path("nowhere")},
+         1,
+         "kelvorn-cli: " + Quoted(Path("nowhere")) + " is not a directory"},
+        {{"replace", archive, "a.txt", Path("missing.txt")},
+         1,
+         "kelvorn-cli: Unable to open file " + Quoted(Path("missing.txt"))},
+        {{"add", Path("none.jfl"), f},
+         1,
+         "kelvorn-cli: Unable to open file " + Quoted(Path("none.jfl"))},
+        {{"add", archive, f, f, "--as", "x"}, 2, "kelvorn-cli: --as: names a single FILE, not 2"},
+        {{"replace", archive, "a.txt"}, 2, "kelvorn-cli: "},
+        {{"rename", archive, "a.txt", "c.txt", "--rle"}, 2, "kelvorn-cli: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args[0] + " " + c.Args[2]);
+        const CliResult r = Run(c.Args);
+        EXPECT_EQ(r.ExitCode, c.Exit);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.rfind(c.Err, 0), 0u) << r.Err;
+        EXPECT_EQ(ReadFile(archive), original);
+    }
+    EXPECT_FALSE(fs::exists(Path("none.jfl")));
+    EXPECT_EQ(NamesIn(dir.Str()), (std::set<std::string>{"a.jfl", "a.txt"}));
+}
+
+}  // namespace
+}  // namespace kelvorn_test
