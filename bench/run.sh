@@ -190,7 +190,9 @@ clean_window() { rm -rf -- "$RUN/uw"; }
 
 # replace: one 1 MiB member of the tree's archive replaced in place (a copy of the archive made
 # untimed), against cp of the same archive. The edited archive must hold the new member and be
-# the old one's size less the old member's stored bytes plus the new one's.
+# the old one's size less the old member's stored bytes plus the new one's. Replacing a file
+# frees the old one's blocks, and the file system writes the new one out before it takes the
+# old one's name: that is most of what replace costs beyond the copy.
 REPLACED= REPLACED_OLD_SIZE=0
 prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; }
 run_replace() { "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
@@ -201,9 +203,13 @@ check_replace() {
 }
 clean_replace() { rm -rf -- "$RUN/e.jfl" "$RUN/ex"; }
 
-prep_cp() { rm -f -- "$RUN/c.jfl"; }
-run_cp() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
-clean_cp() { rm -f -- "$RUN/c.jfl"; }
+# cp onto an earlier copy (the file replaced, its old blocks freed, as replace frees the old
+# archive's) and cp to a new file.
+prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; }
+run_cp_over() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
+prep_cp_new() { rm -f -- "$RUN/c.jfl"; }
+run_cp_new() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
+clean_cp_new() { rm -f -- "$RUN/c.jfl"; }
 
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
@@ -248,7 +254,7 @@ target() {
 # ---- The run ----
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
-R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
@@ -270,7 +276,9 @@ if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
         read -r REPLACED REPLACED_OLD_SIZE < <("$CLI" list "$REF_JFL" |
             awk 'NR > 1 { row[NR] = $2 " " ($4 + 1) } END { print row[int((NR + 1) / 2)] }')
         head -c 1048576 /dev/urandom >"$RUN/new-member"
-        compare "replace 1 MiB member (vs cp)" replace cp; R_REPLACE=$RATIO
+        compare "replace 1 MiB member (vs cp onto it)" replace cp_over; R_REPLACE=$RATIO
+        rm -f -- "$RUN/c.jfl"
+        compare "replace 1 MiB member (vs cp, new)" replace cp_new; R_REPLACE_NEW=$RATIO
     fi
     rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar" "$RUN/new-member"
 fi
@@ -329,7 +337,7 @@ echo "targets:"
 [[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
 [[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
-[[ $R_REPLACE == n/a ]] || target replace "replace 1 MiB vs cp" "$R_REPLACE" "<=" 1.20
+[[ $R_REPLACE == n/a ]] || target replace "replace 1 MiB vs cp onto it" "$R_REPLACE" "<=" 1.20
 PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
     peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
@@ -346,6 +354,7 @@ verdict=met
 ((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
 echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK unpack=$R_UNPACK" \
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
+    "replace_vs_new_cp=$R_REPLACE_NEW" \
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1
