@@ -148,7 +148,11 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(ErrorOf([&] { TFileStream other(path, TFileMode::OpenRead); }),
               "Unable to open file \"" + path + "\"")
         << "held from the start";
-    EXPECT_EQ(ReadFile(path), old) << "nothing changes before the close";
+    TFileStream* original = JFLFileStream->Original();
+    ASSERT_NE(original, nullptr);
+    Bytes seen(2000);
+    seen.resize(original->Read(seen.data(), seen.size()));
+    EXPECT_EQ(seen, old) << "nothing changes before the close";
     DiscardJFL();
     EXPECT_EQ(ReadFile(path), old) << "a dropped archive leaves the old one";
 
@@ -160,6 +164,7 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
 
     const std::string fresh = dir / "fresh.jfl";
     InitJFLForWriting(fresh);
+    EXPECT_EQ(JFLFileStream->Original(), nullptr);
     JFLFileStream->Write("x", 1);
     DiscardJFL();
     EXPECT_FALSE(fs::exists(fresh)) << "a dropped new archive leaves none";
