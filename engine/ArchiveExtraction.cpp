@@ -24,6 +24,7 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     TStringList endedEarly, skipped, refused;
 
     for (std::int32_t i = 0; i < count; ++i) {
+        ThrowIfInterrupted();
         const TJFLFileEntry& entry = JFLFileEntries[i];
         const std::string name = ConvertJFLFileNameToString(entry.Name);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);

@@ -50,8 +50,8 @@ constexpr std::size_t kWritePiece = 64 * 1024;
 
 }  // namespace
 
-[[noreturn]] void RaiseInOutError(int err) {
-    throw EInOutError(platform::InOutErrorText(err), err);
+[[noreturn]] void RaiseInOutError(int err, const std::string& path) {
+    throw EInOutError(platform::InOutErrorText(err), err, path);
 }
 
 // ---- TFileStream ----
@@ -135,17 +135,18 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
             continue;
         }
         if (pos_ >= fileSize_) break;
+        ThrowIfInterrupted();
         int err = 0;
         if (n - done >= kBufferSize) {  // large reads go straight to the caller
             const std::int64_t got = platform::ReadAt(handle_, out + done, n - done, pos_, err);
-            if (got < 0) throw EReadError();
+            if (got < 0) throw EReadError(path_, err);
             if (got == 0) break;
             done += static_cast<std::size_t>(got);
             pos_ += got;
             continue;
         }
         const std::int64_t got = platform::ReadAt(handle_, buf_, kBufferSize, pos_, err);
-        if (got < 0) throw EReadError();
+        if (got < 0) throw EReadError(path_, err);
         mode_ = kReading;
         bufStart_ = pos_;
         bufLen_ = static_cast<std::size_t>(got);
@@ -155,7 +156,7 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
 }
 
 void TFileStream::WriteSlow(const void* data, std::size_t n) {
-    if (handle_ == kNoHandle) throw EWriteError();
+    if (handle_ == kNoHandle) throw EWriteError(path_);
     if (mode_ == kReading) {
         mode_ = kIdle;
         bufLen_ = 0;
@@ -180,18 +181,19 @@ void TFileStream::WriteSlow(const void* data, std::size_t n) {
 
 void TFileStream::Flush() {
     if (mode_ != kWriting) return;
+    ThrowIfInterrupted();
     const std::size_t len = bufLen_;
     const std::int64_t start = bufStart_;
     mode_ = kIdle;  // a failed flush is reported once, not again at close
     bufLen_ = 0;
     std::size_t done = 0;
     while (done < len) {
-        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError();
+        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError(path_);
         int err = 0;
         const std::int64_t put =
             platform::WriteAt(handle_, buf_ + done, std::min(len - done, kWritePiece),
                               start + static_cast<std::int64_t>(done), err);
-        if (put <= 0) throw EWriteError();
+        if (put <= 0) throw EWriteError(path_, err);
         done += static_cast<std::size_t>(put);
     }
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
@@ -231,7 +233,7 @@ void TFileStream::Close() {
     if (replacement_) {
         original_.reset();
         int err = 0;
-        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError();
+        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError(path_, err);
     }
 }
 
@@ -248,7 +250,7 @@ void TFileStream::Discard() {
 TTextFile::TTextFile(const std::string& path) : path_(path) {
     int err = 0;
     handle_ = platform::CreateTextFile(path, err);
-    if (handle_ == kNoHandle) RaiseInOutError(err);
+    if (handle_ == kNoHandle) RaiseInOutError(err, path);
     buf_.reserve(kTextBufferSize);
 }
 
@@ -274,8 +276,9 @@ void TTextFile::Flush() {
             platform::WriteAt(handle_, buf_.data() + done, buf_.size() - done, flushed_, err);
         if (put <= 0) {
             buf_.clear();
-            // A write that stores nothing is a full disk, whatever the platform calls it.
-            throw EInOutError(kDiskFull, err);
+            // A write that stores nothing is a full disk; a failed one says why it failed (a
+            // reader that went away is no full disk).
+            throw EInOutError(put == 0 ? kDiskFull : platform::InOutErrorText(err), err, path_);
         }
         done += static_cast<std::size_t>(put);
         flushed_ += put;

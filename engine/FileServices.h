@@ -19,6 +19,13 @@
 
 namespace JFLFile {
 
+// Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts).
+// The streams check at every buffer they fill or write out, the packer at every file and
+// the unpack at every entry, so a command stops within a fraction of a second.
+inline void ThrowIfInterrupted() {
+    if (const int signal = platform::InterruptRequest()) throw EJFLInterrupted(signal);
+}
+
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
   public:
@@ -172,6 +179,7 @@ bool EnumerateDirectory(
     const std::string& path,
     const std::function<void(const std::string& name, bool isDirectory)>& visit);
 
-[[noreturn]] void RaiseInOutError(int err);
+// Raises the run-time I/O error for a platform error number, naming the file concerned.
+[[noreturn]] void RaiseInOutError(int err, const std::string& path);
 
 }  // namespace JFLFile

@@ -13,6 +13,7 @@
 
 #include "FileServices.h"
 #include "Paths.h"
+#include "ScopeExit.h"
 #include "WindowsApi.h"
 
 namespace JFLFile {
@@ -346,6 +347,11 @@ void CloseHandle(TOsHandle h) {
     ::CloseHandle(ToHandle(h));
 }
 
+bool IsHeldElsewhere(int err) {
+    return static_cast<DWORD>(err) == ERROR_SHARING_VIOLATION ||
+           static_cast<DWORD>(err) == ERROR_LOCK_VIOLATION;
+}
+
 std::string InOutErrorText(int err) {
     switch (static_cast<DWORD>(err)) {
         case ERROR_FILE_NOT_FOUND:
@@ -475,7 +481,7 @@ bool DirectoryExists(const std::string& path) {
 
 void CreateDir(const std::string& path) {
     if (!::CreateDirectoryW(SystemPath(path).c_str(), nullptr))
-        RaiseInOutError(static_cast<int>(::GetLastError()));
+        RaiseInOutError(static_cast<int>(::GetLastError()), path);
 }
 
 bool EnumerateDirectory(const std::string& path,
@@ -491,6 +497,7 @@ bool EnumerateDirectory(const std::string& path,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)  // nothing at all matched: an empty drive root
         return ::GetLastError() == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
+    const TScopeExit close([search] { ::FindClose(search); });  // also when the visitor throws
     do {
         const std::wstring_view wide = found.cFileName;
         if (wide == L"." || wide == L"..") continue;
@@ -498,7 +505,6 @@ bool EnumerateDirectory(const std::string& path,
         // counts as the directory it leads to.
         visit(Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
     return true;
 }
 
