@@ -459,6 +459,12 @@ void CreateDir(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno, path);
 }
 
+bool CanListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir) ::closedir(dir);
+    return dir != nullptr;
+}
+
 bool EnumerateDirectory(const std::string& path,
                         const std::function<void(const std::string&, bool)>& visit) {
     DIR* dir = ::opendir(path.c_str());
