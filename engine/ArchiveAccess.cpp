@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JFLFile.h"
+#include "LogLine.h"
 
 namespace JFLFile {
 
@@ -27,8 +28,12 @@ void InitJFLForReading(const std::string& FileName) {
     DiscardJFL();  // a stream left open by a failed command must not lock us out
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
 
+    // Too short to hold even the count: not an archive at all, rather than one that lies.
+    if (stream->Size() < kCountSize)
+        throw EJFLDamagedError(Concat("\"", FileName, "\" is not a JFL archive (",
+                                      Plural(stream->Size(), "byte", "bytes"), ")"));
     std::int32_t count = 0;
-    stream->Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    stream->Read(&count, sizeof count);
     if (count < 0) {
         TotalFiles = count;
         throw ERangeError();
