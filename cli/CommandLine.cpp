@@ -15,11 +15,12 @@ const char* const kUsage =
     "  kelvorn-cli extract ARCHIVE NAME DIR [--verbose]\n"
     "  kelvorn-cli describe ARCHIVE FILE\n"
     "  kelvorn-cli verify ARCHIVE DIR\n"
-    "  kelvorn-cli add ARCHIVE FILE... [--as NAME] [--replace] [--rle] [--rle-bitmaps-only]\n"
-    "  kelvorn-cli replace ARCHIVE NAME FILE [--rle] [--rle-bitmaps-only]\n"
-    "  kelvorn-cli remove ARCHIVE NAME...\n"
-    "  kelvorn-cli rename ARCHIVE OLD NEW\n"
-    "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only]\n"
+    "  kelvorn-cli add ARCHIVE FILE... [--as NAME] [--replace] [--rle] [--rle-bitmaps-only] "
+    "[--verbose]\n"
+    "  kelvorn-cli replace ARCHIVE NAME FILE [--rle] [--rle-bitmaps-only] [--verbose]\n"
+    "  kelvorn-cli remove ARCHIVE NAME... [--verbose]\n"
+    "  kelvorn-cli rename ARCHIVE OLD NEW [--verbose]\n"
+    "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only] [--verbose]\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {

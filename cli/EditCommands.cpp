@@ -5,8 +5,8 @@
 
 #include "ArchiveEditing.h"
 #include "JFLCommands.h"
-#include "Listing.h"
 #include "LogLine.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "TerminalSinks.h"
 
@@ -40,11 +40,13 @@ std::string StoredName(const std::string& argument) {
     return argument;
 }
 std::string Shown(const std::string& stored) {
-    return Printable(stored);
+    return stored;  // the line it goes in is made safe for a terminal (PutLine)
 }
 
+// A line for people: the names in it reach the terminal made safe.
 void PutLine(std::FILE* f, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), f);
+    const std::string shown = Printable(line);
+    std::fwrite(shown.data(), 1, shown.size(), f);
     std::fputc('\n', f);
 }
 

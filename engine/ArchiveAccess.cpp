@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JFLFile.h"
+#include "LogLine.h"
 
 namespace JFLFile {
 
@@ -27,9 +28,13 @@ namespace {
 
 // Loads the count and the table from `stream` into TotalFiles and JFLFileEntries.
 void ReadJFLTable(TFileStream& stream, const std::string& FileName) {
+    // Too short to hold even the count: not an archive at all, rather than one that lies.
+    if (stream.Size() < kCountSize)
+        throw EJFLDamagedError(Concat("\"", FileName, "\" is not a JFL archive (",
+                                      Plural(stream.Size(), "byte", "bytes"), ")"));
     std::int32_t count = 0;
     stream.Seek(0);
-    stream.Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    stream.Read(&count, sizeof count);
     if (count < 0) {
         TotalFiles = count;
         throw ERangeError();

@@ -54,8 +54,8 @@ constexpr std::int64_t kCopyPiece = 64 * 1024 * 1024;
 
 }  // namespace
 
-[[noreturn]] void RaiseInOutError(int err) {
-    throw EInOutError(platform::InOutErrorText(err), err);
+[[noreturn]] void RaiseInOutError(int err, const std::string& path) {
+    throw EInOutError(platform::InOutErrorText(err), err, path);
 }
 
 // ---- TFileStream ----
@@ -142,17 +142,18 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
             continue;
         }
         if (pos_ >= fileSize_) break;
+        ThrowIfInterrupted();
         int err = 0;
         if (n - done >= kBufferSize) {  // large reads go straight to the caller
             const std::int64_t got = platform::ReadAt(handle_, out + done, n - done, pos_, err);
-            if (got < 0) throw EReadError();
+            if (got < 0) throw EReadError(path_, err);
             if (got == 0) break;
             done += static_cast<std::size_t>(got);
             pos_ += got;
             continue;
         }
         const std::int64_t got = platform::ReadAt(handle_, buf_, kBufferSize, pos_, err);
-        if (got < 0) throw EReadError();
+        if (got < 0) throw EReadError(path_, err);
         mode_ = kReading;
         bufStart_ = pos_;
         bufLen_ = static_cast<std::size_t>(got);
@@ -162,7 +163,7 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
 }
 
 void TFileStream::WriteSlow(const void* data, std::size_t n) {
-    if (handle_ == kNoHandle) throw EWriteError();
+    if (handle_ == kNoHandle) throw EWriteError(path_);
     if (mode_ == kReading) {
         mode_ = kIdle;
         bufLen_ = 0;
@@ -187,30 +188,32 @@ void TFileStream::WriteSlow(const void* data, std::size_t n) {
 
 void TFileStream::Flush() {
     if (mode_ != kWriting) return;
+    ThrowIfInterrupted();
     const std::size_t len = bufLen_;
     const std::int64_t start = bufStart_;
     mode_ = kIdle;  // a failed flush is reported once, not again at close
     bufLen_ = 0;
     std::size_t done = 0;
     while (done < len) {
-        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError();
+        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError(path_);
         int err = 0;
         const std::int64_t put =
             platform::WriteAt(handle_, buf_ + done, std::min(len - done, kWritePiece),
                               start + static_cast<std::int64_t>(done), err);
-        if (put <= 0) throw EWriteError();
+        if (put <= 0) throw EWriteError(path_, err);
         done += static_cast<std::size_t>(put);
     }
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
 }
 
 void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t n) {
-    if (handle_ == kNoHandle || source.handle_ == kNoHandle) throw EWriteError();
+    if (handle_ == kNoHandle || source.handle_ == kNoHandle) throw EWriteError(path_);
     Flush();  // what is pending goes first; the copy then goes straight to the file
     mode_ = kIdle;
     bufLen_ = 0;
     bool withinSystem = true;
     while (n > 0) {
+        ThrowIfInterrupted();
         int err = 0;
         std::int64_t got = platform::kNoSystemCopy;
         if (withinSystem) {
@@ -218,19 +221,19 @@ void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t 
                 source.handle_, from, handle_, pos_,
                 static_cast<std::size_t>(std::min<std::int64_t>(n, kCopyPiece)), err);
             if (got == platform::kNoSystemCopy) withinSystem = false;
-            if (got == 0) throw EReadError();  // the source ends before the range
-            if (got < 0 && withinSystem) throw EWriteError();
+            if (got == 0) throw EReadError(source.path_);  // the source ends before the range
+            if (got < 0 && withinSystem) throw EWriteError(path_, err);
         }
         if (!withinSystem) {  // through the buffer
             const std::size_t want =
                 static_cast<std::size_t>(std::min<std::int64_t>(n, kBufferSize));
             got = platform::ReadAt(source.handle_, buf_, want, from, err);
-            if (got <= 0) throw EReadError();
+            if (got <= 0) throw EReadError(source.path_, err);
             for (std::int64_t done = 0; done < got;) {
                 const std::int64_t put = platform::WriteAt(
                     handle_, buf_ + done,
                     std::min(static_cast<std::size_t>(got - done), kWritePiece), pos_ + done, err);
-                if (put <= 0) throw EWriteError();
+                if (put <= 0) throw EWriteError(path_, err);
                 done += put;
             }
         }
@@ -274,7 +277,7 @@ void TFileStream::Close() {
     if (replacement_) {
         original_.reset();
         int err = 0;
-        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError();
+        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError(path_, err);
     }
 }
 
@@ -291,7 +294,7 @@ void TFileStream::Discard() {
 TTextFile::TTextFile(const std::string& path) : path_(path) {
     int err = 0;
     handle_ = platform::CreateTextFile(path, err);
-    if (handle_ == kNoHandle) RaiseInOutError(err);
+    if (handle_ == kNoHandle) RaiseInOutError(err, path);
     buf_.reserve(kTextBufferSize);
 }
 
@@ -317,8 +320,9 @@ void TTextFile::Flush() {
             platform::WriteAt(handle_, buf_.data() + done, buf_.size() - done, flushed_, err);
         if (put <= 0) {
             buf_.clear();
-            // A write that stores nothing is a full disk, whatever the platform calls it.
-            throw EInOutError(kDiskFull, err);
+            // A write that stores nothing is a full disk; a failed one says why it failed (a
+            // reader that went away is no full disk).
+            throw EInOutError(put == 0 ? kDiskFull : platform::InOutErrorText(err), err, path_);
         }
         done += static_cast<std::size_t>(put);
         flushed_ += put;

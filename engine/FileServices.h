@@ -19,6 +19,13 @@
 
 namespace JFLFile {
 
+// Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts).
+// The streams check at every buffer they fill or write out, the packer at every file and
+// the unpack at every entry, so a command stops within a fraction of a second.
+inline void ThrowIfInterrupted() {
+    if (const int signal = platform::InterruptRequest()) throw EJFLInterrupted(signal);
+}
+
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
   public:
@@ -171,6 +178,8 @@ bool DirectoryExists(const std::string& path);
 // the name taken or access refused: "Access denied").
 void CreateDir(const std::string& path);
 
+// Whether the directory can be listed (EnumerateDirectory would not return false at once).
+bool CanListDirectory(const std::string& path);
 // Calls visit(name, isDirectory) for each entry of the directory, in the order the file
 // system delivers them, "." and ".." left out. A link counts as what it leads to. Returns
 // false when the directory cannot be listed.
@@ -178,6 +187,7 @@ bool EnumerateDirectory(
     const std::string& path,
     const std::function<void(const std::string& name, bool isDirectory)>& visit);
 
-[[noreturn]] void RaiseInOutError(int err);
+// Raises the run-time I/O error for a platform error number, naming the file concerned.
+[[noreturn]] void RaiseInOutError(int err, const std::string& path);
 
 }  // namespace JFLFile

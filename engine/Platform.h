@@ -79,6 +79,7 @@ TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err. A write that
 // the test seam below cuts short fails as on a full disk.
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
+// A file that cannot seek (a pipe, a FIFO) is written in order, the offset aside.
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
 // Copies up to n bytes of `from` at fromOffset to `to` at toOffset within the system, without
 // passing them through this process. Returns the bytes copied (0 at the end of `from`), -1 and
@@ -88,6 +89,8 @@ inline constexpr std::int64_t kNoSystemCopy = -2;
 std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
                               std::int64_t toOffset, std::size_t n, int& err);
 void CloseHandle(TOsHandle h);
+// Whether the error says that another program holds the file.
+bool IsHeldElsewhere(int err);
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);
 
@@ -97,7 +100,19 @@ std::string InOutErrorText(int err);
 // ending in a dot or a blank, a reserved character. "" when it would.
 std::string SystemNameReason(std::string_view name);
 
+// ---- Interruption ----
+// From now on Ctrl-C, a request to terminate and a hang-up (on Windows: Ctrl-C, Ctrl-Break and
+// the console closing) no longer end the process at once but ask the running command to stop:
+// the engine raises EJFLInterrupted at its next check (ThrowIfInterrupted), and what the
+// command was writing is undone as for any failure. A second request ends the process.
+void CatchInterrupts();
+// The signal number of the request to stop, or 0 while none came.
+int InterruptRequest();
+
 // ---- The rest ----
+// Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid
+// UTF-8 cannot be shown as they are; a Windows console shows the ANSI code page's bytes.
+bool TerminalTakesUtf8();
 // Whether the stream is a terminal (or a console).
 bool IsTerminal(std::FILE* stream);
 // Lowers the calling thread's priority a step below the process's other threads, for a

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "FileServices.h"
+#include "ScopeExit.h"
 
 namespace JFLFile {
 
@@ -28,7 +29,7 @@ int OpenLocked(const std::string& path, int flags, int& err) {
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+        err = errno;  // EWOULDBLOCK: held elsewhere
         ::close(fd);
         return -1;
     }
@@ -127,8 +128,12 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
         }
     } else {
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        err = 0;
+        if (::fstat(fd, &st) != 0)
+            err = errno;
+        else if (!S_ISREG(st.st_mode))
+            err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // only a regular file is read
+        if (err != 0) {
             ::close(fd);
             return kNoHandle;
         }
@@ -174,7 +179,7 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     if (target >= 0) {
         err = 0;
         if (::flock(target, LOCK_EX | LOCK_NB) != 0)
-            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+            err = errno;  // EWOULDBLOCK: held elsewhere
         else if (::fstat(target, &st) != 0)
             err = errno;
         else if (!S_ISREG(st.st_mode))
@@ -274,9 +279,13 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 TOsHandle CreateTextFile(const std::string& path, int& err) {
-    const int fd = OpenLocked(path, O_WRONLY | O_CREAT, err);
+    // Non-blocking, so that a FIFO with no reader fails the open instead of stalling it; the
+    // writes then block as usual.
+    const int fd = OpenLocked(path, O_WRONLY | O_CREAT | O_NONBLOCK, err);
     if (fd < 0) return kNoHandle;
-    if (!Empty(fd, err)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!Empty(fd, err) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (err == 0) err = errno;
         ::close(fd);
         return kNoHandle;
     }
@@ -296,7 +305,7 @@ TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, 
             ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fresh >= 0) {
             if (::flock(fresh, LOCK_EX | LOCK_NB) == 0) return fresh;
-            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere already
+            err = errno;  // EWOULDBLOCK: held elsewhere already
             ::close(fresh);
             return kNoHandle;
         }
@@ -323,7 +332,7 @@ TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, 
             break;
         }
         if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
-            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+            err = errno;  // EWOULDBLOCK: held elsewhere
             ::close(f);
             break;
         }
@@ -395,7 +404,9 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
         return -1;
     }
     for (;;) {
-        const ssize_t put = ::pwrite(static_cast<int>(h), buf, allowed, offset);
+        ssize_t put = ::pwrite(static_cast<int>(h), buf, allowed, offset);
+        // A pipe, a FIFO or a terminal has no positions: its bytes go out in order.
+        if (put < 0 && errno == ESPIPE) put = ::write(static_cast<int>(h), buf, allowed);
         if (put >= 0) {
             if (put == 0) err = ENOSPC;
             return put;
@@ -432,6 +443,10 @@ void CloseHandle(TOsHandle h) {
     ::close(static_cast<int>(h));
 }
 
+bool IsHeldElsewhere(int err) {
+    return err == EWOULDBLOCK || err == EAGAIN;  // a lock that flock could not take
+}
+
 std::string InOutErrorText(int err) {
     switch (err) {
         case ENOENT:
@@ -464,13 +479,20 @@ bool DirectoryExists(const std::string& path) {
 }
 
 void CreateDir(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno);
+    if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno, path);
+}
+
+bool CanListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir) ::closedir(dir);
+    return dir != nullptr;
 }
 
 bool EnumerateDirectory(const std::string& path,
                         const std::function<void(const std::string&, bool)>& visit) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
+    const TScopeExit close([dir] { ::closedir(dir); });  // also when the visitor throws
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
@@ -482,7 +504,6 @@ bool EnumerateDirectory(const std::string& path,
         }
         visit(name, isDir);
     }
-    ::closedir(dir);
     return true;
 }
 

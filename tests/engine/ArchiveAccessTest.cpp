@@ -90,21 +90,24 @@ TEST_F(ArchiveAccess, NegativeCountIsARangeError) {
 }
 
 TEST_F(ArchiveAccess, CountBeyondTheFileFailsBeforeAllocating) {
+    const std::string path = dir / "bad.jfl";
+    const std::string damaged = "Damaged archive \"" + path + "\": ";
     const struct {
         const char* defect;
         Bytes bytes;
+        std::string error;
     } cases[] = {
-        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0}},
-        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)})},
-        {"count cut short", Bytes{1, 0}},
+        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0},
+         damaged + "its table of 2147483647 entries does not fit in its 9 bytes"},
+        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)}),
+         damaged + "its table of 2 entries does not fit in its 435 bytes"},
+        {"count cut short", Bytes{1, 0}, "\"" + path + "\" is not a JFL archive (2 bytes)"},
+        {"one byte", Bytes{1}, "\"" + path + "\" is not a JFL archive (1 byte)"},
+        {"empty file", Bytes{}, "\"" + path + "\" is not a JFL archive (0 bytes)"},
     };
     for (const auto& c : cases) {
-        const std::string path = dir / "bad.jfl";
         WriteFile(path, c.bytes);
-        const std::string error = ErrorOf([&] { InitJFLForReading(path); });
-        EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos)
-            << c.defect << ": " << error;
-        EXPECT_NE(error.find("does not fit"), std::string::npos) << c.defect;
+        EXPECT_EQ(ErrorOf([&] { InitJFLForReading(path); }), c.error) << c.defect;
         EXPECT_EQ(JFLFileStream, nullptr);
     }
     // Exactly the table with nothing behind it still opens.
@@ -148,7 +151,11 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
     EXPECT_EQ(ErrorOf([&] { TFileStream other(path, TFileMode::OpenRead); }),
               "Unable to open file \"" + path + "\"")
         << "held from the start";
-    EXPECT_EQ(ReadFile(path), old) << "nothing changes before the close";
+    TFileStream* original = JFLFileStream->Original();
+    ASSERT_NE(original, nullptr);
+    Bytes seen(2000);
+    seen.resize(original->Read(seen.data(), seen.size()));
+    EXPECT_EQ(seen, old) << "nothing changes before the close";
     DiscardJFL();
     EXPECT_EQ(ReadFile(path), old) << "a dropped archive leaves the old one";
 
@@ -160,6 +167,7 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
 
     const std::string fresh = dir / "fresh.jfl";
     InitJFLForWriting(fresh);
+    EXPECT_EQ(JFLFileStream->Original(), nullptr);
     JFLFileStream->Write("x", 1);
     DiscardJFL();
     EXPECT_FALSE(fs::exists(fresh)) << "a dropped new archive leaves none";
