@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -170,7 +170,8 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     r.TargetPath = path;
     char resolved[PATH_MAX];
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), resolved))
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::realpath(path.c_str(), resolved))
         r.TargetPath = resolved;
 
     const int target = ::open(r.TargetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
