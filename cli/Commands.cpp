@@ -8,9 +8,9 @@
 #include "JFLCommands.h"
 #include "JFLFile.h"
 #include "Listing.h"
-#include "Messages.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "TerminalSinks.h"
 #include "UnpackNames.h"
@@ -51,11 +51,9 @@ void PutLine(std::FILE* f, const std::string& line) {
 // a mistyped path must not replace an archive with an empty one.
 void RequirePackableFolder(const std::string& dir) {
     if (!JFLFile::DirectoryExists(dir))
-        throw ECliError(Quoted(dir) + (JFLFile::platform::FileSize(dir) >= 0
-                                           ? " is not a folder"
-                                           : " does not exist"));
-    if (!JFLFile::CanListDirectory(dir))
-        throw ECliError(Quoted(dir) + " cannot be listed");
+        throw ECliError(Quoted(dir) + (JFLFile::platform::FileSize(dir) >= 0 ? " is not a folder"
+                                                                             : " does not exist"));
+    if (!JFLFile::CanListDirectory(dir)) throw ECliError(Quoted(dir) + " cannot be listed");
 }
 
 // Runs a pack or unpack with the reporting that the request and standard error call for:
@@ -160,10 +158,11 @@ int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
 int List(const TRequest& r, std::FILE* out, std::FILE* err) {
     JFLFile::TStringList unpackNames;
     const std::vector<JFLFile::TJFLListedEntry> rows =
-        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); }, [&] {
-            unpackNames = JFLFile::UnpackFileNames();
-            return JFLFile::ListJFLEntries();
-        });
+        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
+                                 [&] {
+                                     unpackNames = JFLFile::UnpackFileNames();
+                                     return JFLFile::ListJFLEntries();
+                                 });
     PrintListing(rows, out);
     // What unpack would report: members whose data ends early, and entries it would skip.
     std::vector<std::string> endedEarly, skipped;

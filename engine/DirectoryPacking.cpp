@@ -113,6 +113,17 @@ void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit
     }
 }
 
+// Opens the next member. The archive's own item fails as any member that cannot be opened
+// does, but not as one that another program holds: it is held by this very pack.
+std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
+    try {
+        return members.OpenNext();
+    } catch (const EFOpenError&) {
+        if (platform::SameFile(members.Path(), archive.Path())) throw EFOpenError(members.Path());
+        throw;
+    }
+}
+
 }  // namespace
 
 [[noreturn]] void RaiseJFLTooLarge(std::int64_t limit, std::string_view what) {
@@ -125,7 +136,7 @@ void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit
 void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileEntry& entry,
                    TFileStream& archive, std::int64_t SizeLimit) {
     Log(" <<<< ", path, " >>>>");
-    const std::int64_t size = members.OpenNext();
+    const std::int64_t size = OpenMember(members, archive);
     Log(" Original Length:", size);
 
     entry.Offset = static_cast<std::int32_t>(archive.Position());

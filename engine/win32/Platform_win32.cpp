@@ -71,7 +71,9 @@ namespace {
 std::atomic<int> interruptRequest{0};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    const int signal = event == CTRL_C_EVENT ? SIGINT : event == CTRL_BREAK_EVENT ? SIGBREAK : SIGTERM;
+    const int signal = event == CTRL_C_EVENT       ? SIGINT
+                       : event == CTRL_BREAK_EVENT ? SIGBREAK
+                                                   : SIGTERM;
     if (interruptRequest.exchange(signal) != 0) return FALSE;  // asked twice: the default ends it
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // Windows ends the process as soon as this returns: give the command the few seconds

@@ -140,8 +140,7 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
     const std::string path = dir / "old.jfl";
     const Bytes old = Repeat(7, 1000);
     WriteFile(path, old);
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
-                              fs::perms::group_read);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const auto mode = fs::status(path).permissions();
 
     InitJFLForWriting(path);
