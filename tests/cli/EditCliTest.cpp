@@ -2,8 +2,17 @@
 // and lines, and their refusals, which leave the archive byte for byte as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include "CliRun.h"
 #include "CommandLine.h"
@@ -194,6 +203,42 @@ TEST_F(EditCli, RefusalsLeaveTheArchiveAsItWas) {
     EXPECT_FALSE(fs::exists(Path("none.jfl")));
     EXPECT_EQ(NamesIn(dir.Str()), (std::set<std::string>{"a.jfl", "a.txt"}));
 }
+
+#ifndef _WIN32
+TEST_F(EditCli, AnInterruptedEditLeavesTheArchiveAsItWas) {
+    const Bytes original = ArchiveOfStreams(
+        {{"a.bmp", LiteralChunks(ToBytes("a"))}, {"b.txt", LiteralChunks(Distinct(3000))}});
+    const std::string archive = File("a.jfl", original);
+    // Runs of every length keep the compressor reporting a "Block length=" line per block;
+    // with nobody reading them the edit stops part way, on a full pipe, until told.
+    Bytes runs;
+    for (std::size_t i = 0; runs.size() < (8u << 20); ++i)
+        runs.insert(runs.end(), 3 + i % 200, static_cast<std::uint8_t>(i));
+    const std::string file = File("runs.bmp", runs);
+    int messages[2];
+    ASSERT_EQ(pipe(messages), 0);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int pid =
+        SpawnCli({"replace", archive, "a.bmp", file, "--rle", "--verbose"}, devNull, messages[1]);
+    close(devNull);
+    close(messages[1]);
+    ASSERT_GT(pid, 0);
+    bool going = false;
+    for (int i = 0; i < 10000 && !going; ++i) {
+        int queued = 0;
+        going = ioctl(messages[0], FIONREAD, &queued) == 0 && queued >= 60000;
+        if (!going) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(going) << "the edit never got going";
+    kill(pid, SIGINT);
+    const std::string told = ReadAll(messages[0]);
+    close(messages[0]);
+    EXPECT_EQ(WaitCli(pid), 128 + SIGINT);
+    EXPECT_EQ(Lines(told).back(), "kelvorn-cli: Interrupted");
+    EXPECT_EQ(ReadFile(archive), original);
+    EXPECT_EQ(NamesIn(dir.Str()), (std::set<std::string>{"a.jfl", "runs.bmp"}));
+}
+#endif
 
 }  // namespace
 }  // namespace kelvorn_test
