@@ -58,8 +58,8 @@ const char* const kHelpBody =
     "  --version           show the version\n"
     "\n"
     "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
-    "terminal; pack, unpack, extract, check --deep and verify end with a one-line summary\n"
-    "there. Put \"--\" before a path or NAME that begins with \"-\".\n"
+    "terminal; pack, unpack, extract, the edit commands, check --deep and verify end with a\n"
+    "one-line summary there. Put \"--\" before a path or NAME that begins with \"-\".\n"
     "\n"
     "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
     "found by verify; 2 usage error.\n";
