@@ -324,25 +324,37 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
 
     std::unique_ptr<TMemberReadAhead> members;
     if (!files.empty()) members = std::make_unique<TMemberReadAhead>(files);
+    // Kept ranges that lay back to back in the old file go on as one copy: one call to the
+    // system for a run of members rather than one each.
+    std::int64_t copyFrom = 0, copyLength = 0;
+    auto copyNow = [&] {
+        if (copyLength > 0) archive.CopyFrom(old, copyFrom, copyLength);
+        copyLength = 0;
+    };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const TPiece& p = pieces[i];
         if (Progress) Progress->SetPosition(static_cast<std::int32_t>(i));
-        const std::int64_t position = archive.Position();
+        const std::int64_t position = archive.Position() + copyLength;
         if (p.Kind == TPiece::kEmpty) {
             table[p.At].Offset = static_cast<std::int32_t>(position);
         } else if (p.Kind == TPiece::kCopy) {
             const TRange& r = ranges[p.SharedFirst];
-            if (position + (r.Last - r.First + 1) > SizeLimit)  // after compressed members
+            const std::int64_t length = r.Last - r.First + 1;
+            if (position + length > SizeLimit)  // after compressed members
                 RaiseJFLTooLarge(SizeLimit, EntryLabel(r.Old, OldName(r.Old)));
-            archive.CopyFrom(old, r.First, r.Last - r.First + 1);
+            if (copyLength > 0 && r.First != copyFrom + copyLength) copyNow();
+            if (copyLength == 0) copyFrom = r.First;
+            copyLength += length;
             for (std::size_t k = p.SharedFirst; k < p.SharedEnd; ++k)
                 table[ranges[k].At].Offset = static_cast<std::int32_t>(position);
             Log("Kept:", ConvertJFLFileNameToString(table[p.At].Name), ",Offset:", position,
                 ",Size:", table[p.At].Size);
         } else {
+            copyNow();
             PackJFLMember(*members, plan[p.At].File, table[p.At], archive, SizeLimit);
         }
     }
+    copyNow();
 
     archive.Seek(kCountSize);
     archive.Write(table.data(), table.size() * sizeof(TJFLFileEntry));
