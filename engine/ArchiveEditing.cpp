@@ -313,7 +313,10 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     const std::int32_t N = static_cast<std::int32_t>(count);
     archive.Seek(0);
     archive.Write(&N, sizeof N);
-    archive.Write(table.data(), table.size() * sizeof(TJFLFileEntry));  // its room, for now
+    auto writeTable = [&] {
+        if (!table.empty()) archive.Write(table.data(), table.size() * sizeof(TJFLFileEntry));
+    };
+    writeTable();  // its room, for now
     static constexpr std::uint8_t kGap[kGapSize] = {};
     archive.Write(kGap, kGapSize);
     Log("Position:", archive.Position(), ",Filenames count:", N);
@@ -357,7 +360,7 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     copyNow();
 
     archive.Seek(kCountSize);
-    archive.Write(table.data(), table.size() * sizeof(TJFLFileEntry));
+    writeTable();
     JFLFileEntries = std::move(table);
     TotalFiles = N;
 }

@@ -29,7 +29,9 @@ std::vector<TJFLFileEntry> TableOf(const Bytes& archive) {
     std::int32_t count = 0;
     std::memcpy(&count, archive.data(), sizeof count);
     std::vector<TJFLFileEntry> table(static_cast<std::size_t>(count));
-    std::memcpy(table.data(), archive.data() + kCountSize, table.size() * sizeof(TJFLFileEntry));
+    if (!table.empty())
+        std::memcpy(table.data(), archive.data() + kCountSize,
+                    table.size() * sizeof(TJFLFileEntry));
     return table;
 }
 
