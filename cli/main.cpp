@@ -1,4 +1,5 @@
-// kelvorn-cli: pack, unpack, list, check, extract and describe JFL archives from scripts.
+// kelvorn-cli: pack, unpack, list, check, extract, describe, verify and diff JFL archives from
+// scripts.
 #include <cstdio>
 #include <exception>
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     const TParsed parsed = ParseCommandLine(argc, argv, stdout, stderr);
     if (!parsed.Request) return parsed.ExitCode;
 
-    int code = kExitFailure;
+    int code = ErrorExitCode(*parsed.Request);
     try {
         code = RunRequest(*parsed.Request, stdout, stderr);
     } catch (const std::exception& e) {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kelvorn-cli: cannot write to standard output\n");
-        code = kExitFailure;
+        code = ErrorExitCode(*parsed.Request);
     }
     return code;
 }

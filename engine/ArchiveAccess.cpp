@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JFLFile.h"
+#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -23,25 +24,35 @@ TJFLFileName MakeJFLFileName(std::string_view name) {
     return field;
 }
 
+TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count) {
+    count = 0;
+    stream.Seek(0);
+    stream.Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    if (count < 0) throw ERangeError();
+    // The table has to lie inside the file; a count that claims more is never allocated.
+    const std::int64_t room = stream.Size() - kCountSize;
+    if (static_cast<std::int64_t>(count) * kEntrySize > room)
+        throw EJFLDamagedError("Damaged archive \"" + stream.Path() + "\": its table of " +
+                               std::to_string(count) + " entries does not fit in its " +
+                               std::to_string(stream.Size()) + " bytes");
+
+    TJFLFileEntries entries(static_cast<std::size_t>(count));
+    stream.Read(entries.data(), entries.size() * sizeof(TJFLFileEntry));
+    RequireJFLTextNames(entries, stream.Path());
+    return entries;
+}
+
 void InitJFLForReading(const std::string& FileName) {
     UnInitJFL();  // a stream left open by a failed command must not lock us out
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
 
     std::int32_t count = 0;
-    stream->Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
-    if (count < 0) {
+    try {
+        JFLFileEntries = ReadJFLTable(*stream, count);
+    } catch (const ERangeError&) {
         TotalFiles = count;
-        throw ERangeError();
+        throw;
     }
-    // The table has to lie inside the file; a count that claims more is never allocated.
-    const std::int64_t room = stream->Size() - kCountSize;
-    if (static_cast<std::int64_t>(count) * kEntrySize > room)
-        throw EJFLDamagedError("Damaged archive \"" + FileName + "\": its table of " +
-                               std::to_string(count) + " entries does not fit in its " +
-                               std::to_string(stream->Size()) + " bytes");
-
-    JFLFileEntries.assign(static_cast<std::size_t>(count), TJFLFileEntry{});
-    stream->Read(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
     TotalFiles = count;
     JFLFileStream = std::move(stream);
     JFLFileName = FileName;
@@ -80,7 +91,7 @@ std::int32_t GetNumberOfEntries() {
 std::int32_t GetJFLIndexByName(const std::string& FileName) {
     const std::int32_t n = GetNumberOfEntries();
     for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(JFLFileEntries.size()); ++i)
-        if (ConvertJFLFileNameToString(JFLFileEntries[i].Name) == FileName) return i;
+        if (JFLEntryName(JFLFileEntries[i]) == FileName) return i;
     return -1;
 }
 
