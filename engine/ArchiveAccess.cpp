@@ -43,7 +43,7 @@ TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count) {
 }
 
 void InitJFLForReading(const std::string& FileName) {
-    UnInitJFL();  // a stream left open by a failed command must not lock us out
+    DiscardJFL();  // a stream left open by a failed command must not lock us out
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
 
     std::int32_t count = 0;
@@ -59,8 +59,8 @@ void InitJFLForReading(const std::string& FileName) {
 }
 
 void InitJFLForWriting(const std::string& FileName) {
-    UnInitJFL();
-    JFLFileStream = std::make_unique<TFileStream>(FileName, TFileMode::Create);
+    DiscardJFL();
+    JFLFileStream = std::make_unique<TFileStream>(FileName, TFileMode::Replace);
     TotalFiles = 0;
     JFLFileEntries.clear();
     JFLFileName = FileName;
@@ -72,12 +72,14 @@ void UnInitJFL() {
     stream->Close();
 }
 
+void DiscardJFL() {
+    if (!JFLFileStream) return;
+    std::unique_ptr<TFileStream> stream = std::move(JFLFileStream);
+    stream->Discard();
+}
+
 void ResetJFLEngine() {
-    try {
-        UnInitJFL();
-    } catch (const EJFLError&) {
-        // a stream left by a failed command: nothing is waiting for its error
-    }
+    DiscardJFL();  // a stream left by a failed command: nothing of it is kept
     TJFLFileEntries().swap(JFLFileEntries);
     JFLFileName.clear();
     TotalFiles = 0;

@@ -143,6 +143,7 @@ TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& Path
 
     std::size_t pair = 0;
     for (std::int32_t i = 0; i < result.EntriesA; ++i) {
+        ThrowIfInterrupted();
         const TJFLFileEntry& ea = a.Entries[i];
         const std::string name = JFLEntryName(ea);
         const std::int32_t j = pairedWith[i];

@@ -38,6 +38,7 @@ TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
     TJFLExtracted extracted;
 
     for (const std::int32_t i : indices) {
+        ThrowIfInterrupted();
         const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(i)];
         const std::string name = JFLEntryName(entry);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);

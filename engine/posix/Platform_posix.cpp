@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +27,33 @@ bool IsTerminal(std::FILE* stream) {
 void LowerThreadPriority() {
     // On Linux a thread's nice value is its own.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+}
+
+namespace {
+
+std::atomic<int> interruptRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free, "touched from a signal handler");
+
+void OnInterrupt(int signal) {
+    if (interruptRequest.exchange(signal) != 0) {
+        // Asked twice: the process ends as the signal ends it by default.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+int InterruptRequest() {
+    return interruptRequest.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

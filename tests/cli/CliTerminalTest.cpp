@@ -62,7 +62,7 @@ std::string RunOnTerminal(std::vector<std::string> args, const std::string& outP
 }
 #endif
 
-std::size_t Count(const std::string& text, const std::string& piece) {
+[[maybe_unused]] std::size_t Count(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         ++n;
