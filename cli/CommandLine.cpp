@@ -75,8 +75,8 @@ const char* const kHelpBody =
     "summary there. Put \"--\" before a path or NAME that begins with \"-\".\n"
     "\n"
     "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
-    "found by verify; 2 usage error. diff: 0 when the archives hold the same, 1 when they\n"
-    "differ, 2 for trouble.\n";
+    "found by verify; 2 usage error; 128 + the signal's number when interrupted. diff: 0 when\n"
+    "the archives hold the same, 1 when they differ, 2 for trouble.\n";
 
 TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     TRequest r;

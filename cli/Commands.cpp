@@ -1,7 +1,6 @@
 #include "Commands.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "DeepCheck.h"
 #include "Diff.h"
@@ -12,11 +11,13 @@
 #include "Listing.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
+#include "Messages.h"
 #include "NameEncoding.h"
 #include "Output.h"
 #include "Paths.h"
 #include "PatternExtraction.h"
 #include "TerminalSinks.h"
+#include "UnpackNames.h"
 #include "Utf8.h"
 #include "Verify.h"
 
@@ -29,9 +30,7 @@ using JFLFile::NameList;
 using JFLFile::Plural;
 
 std::int64_t FileSizeOr0(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
+    return std::max<std::int64_t>(JFLFile::platform::FileSize(path), 0);
 }
 
 // " in 1.25 s"
@@ -40,6 +39,15 @@ std::string Timing(std::int64_t startNs) {
     std::snprintf(text, sizeof text, " in %.2f s",
                   static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
     return text;
+}
+
+// Pack refuses a folder it cannot take files from, before anything is created or replaced:
+// a mistyped path must not replace an archive with an empty one.
+void RequirePackableFolder(const std::string& dir) {
+    if (!JFLFile::DirectoryExists(dir))
+        throw ECliError(Quoted(dir) + (JFLFile::platform::FileSize(dir) >= 0 ? " is not a folder"
+                                                                             : " does not exist"));
+    if (!JFLFile::CanListDirectory(dir)) throw ECliError(Quoted(dir) + " cannot be listed");
 }
 
 // Runs a pack or unpack with the reporting that the request and standard error call for:
@@ -84,6 +92,7 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
 
 int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
+    RequirePackableFolder(r.Dir);
     // The order is settled before the archive is created: a description that cannot be read,
     // or names that DIR lacks, leave an existing archive as it was.
     std::optional<JFLFile::TStringList> order;
@@ -144,8 +153,13 @@ int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
 }
 
 int List(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const std::vector<JFLFile::TJFLListedEntry> rows = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return JFLFile::ListJFLEntries(); });
+    JFLFile::TStringList unpackNames;
+    const std::vector<JFLFile::TJFLListedEntry> rows =
+        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
+                                 [&] {
+                                     unpackNames = JFLFile::UnpackFileNames();
+                                     return JFLFile::ListJFLEntries();
+                                 });
     if (r.Json)
         PrintJsonListing(r.Archive, rows, out);
     else
@@ -158,15 +172,20 @@ int List(const TRequest& r, std::FILE* out, std::FILE* err) {
                          Plural(notText, "name is not UTF-8 text", "names are not UTF-8 text") +
                          "; --names with the code page of the machine that made the archive "
                          "(e.g. --names CP1251, --names CP932) may show names as they were meant");
-    std::vector<std::string> endedEarly;
-    for (const JFLFile::TJFLListedEntry& row : rows)
+    // What unpack would report: members whose data ends early, and entries it would skip.
+    std::vector<std::string> endedEarly, skipped;
+    for (const JFLFile::TJFLListedEntry& row : rows) {
         if (row.EndedEarly) endedEarly.push_back(row.Name);
-    if (endedEarly.empty()) return kExitSuccess;
+        if (!JFLFile::UnsafeNameReason(unpackNames[static_cast<std::size_t>(row.Index)]).empty())
+            skipped.push_back(Concat(row.Index, ":", row.Name.empty() ? "(empty)" : row.Name));
+    }
+    if (endedEarly.empty() && skipped.empty()) return kExitSuccess;
+    std::string message = "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ":";
+    if (!endedEarly.empty()) message += " " + JFLFile::EndsEarlyText(endedEarly);
+    if (!skipped.empty())
+        message += (endedEarly.empty() ? " " : "; ") + JFLFile::SkippedText(skipped, true);
     std::fflush(out);
-    PutLine(err,
-            "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ": the data of " +
-                Plural(static_cast<std::int64_t>(endedEarly.size()), "member ends", "members end") +
-                " early (" + NameList(endedEarly) + ")");
+    PutLine(err, message);
     return kExitFailure;
 }
 
@@ -189,7 +208,7 @@ int DeepCheck(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::int64_t damage = 0;
     for (const JFLFile::TJFLFinding& f : findings) {
         if (f.Damage) ++damage;
-        PutLine(out, (f.Damage ? "damage: " : "note: ") + Printable(f.Text));
+        PutLine(out, (f.Damage ? "damage: " : "note: ") + f.Text);
     }
     std::fflush(out);
     PutLine(err, "Deep check of " + Quoted(r.Archive) + ": " +
@@ -226,7 +245,7 @@ int Verify(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::int64_t counts[K::kExtra + 1] = {};
     for (const K& f : result.Findings) {
         ++counts[f.Kind];
-        PutLine(out, VerifyPrefix(f.Kind) + Printable(f.Text));
+        PutLine(out, VerifyPrefix(f.Kind) + f.Text);
     }
     std::fflush(out);
     std::string summary = "Verified " + Quoted(r.Archive) + " against " + Quoted(r.Dir) + ": " +

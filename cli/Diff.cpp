@@ -1,7 +1,6 @@
 #include "Diff.h"
 
 #include "ArchiveDiff.h"
-#include "Listing.h"
 #include "LogLine.h"
 #include "Output.h"
 
@@ -35,7 +34,7 @@ int Diff(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::int64_t counts[K::kMoved + 1] = {};
     for (const K& f : result.Findings) {
         ++counts[f.Kind];
-        PutLine(out, DiffPrefix(f.Kind) + Printable(f.Text));
+        PutLine(out, DiffPrefix(f.Kind) + f.Text);
     }
     std::fflush(out);
     std::string summary = "Compared " + Quoted(r.Archive) + " (A) with " + Quoted(r.Other) +

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "Messages.h"
+
 namespace kelvorn_cli {
 
 // The text in double quotes.
@@ -11,9 +13,10 @@ inline std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-// The line and a newline.
+// A line for people: whatever names it carries reach the terminal made safe (Printable).
 inline void PutLine(std::FILE* f, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), f);
+    const std::string shown = Printable(line);
+    std::fwrite(shown.data(), 1, shown.size(), f);
     std::fputc('\n', f);
 }
 

@@ -5,6 +5,8 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "Platform.h"
 #include "TerminalSinks.h"
 
 int main(int argc, char** argv) {
@@ -16,19 +18,24 @@ int main(int argc, char** argv) {
     const TParsed parsed = ParseCommandLine(argc, argv, stdout, stderr);
     if (!parsed.Request) return parsed.ExitCode;
 
-    int code = ErrorExitCode(*parsed.Request);
+    // Ctrl-C and the like stop the command at its next check, and what it was writing is
+    // undone before the program ends.
+    JFLFile::platform::CatchInterrupts();
+    const int failure = ErrorExitCode(*parsed.Request);
+    int code = failure;
     try {
         code = RunRequest(*parsed.Request, stdout, stderr);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "kelvorn-cli: %s\n", e.what());
+        std::fprintf(stderr, "kelvorn-cli: %s\n", ErrorText(e).c_str());
+        code = ExitCodeFor(e, failure);
     } catch (...) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelvorn-cli: unexpected error\n");
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kelvorn-cli: cannot write to standard output\n");
-        code = ErrorExitCode(*parsed.Request);
+        code = failure;
     }
     return code;
 }

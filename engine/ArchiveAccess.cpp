@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JFLFile.h"
+#include "LogLine.h"
 #include "NameEncoding.h"
 
 namespace JFLFile {
@@ -26,8 +27,12 @@ TJFLFileName MakeJFLFileName(std::string_view name) {
 
 TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count) {
     count = 0;
+    // Too short to hold even the count: not an archive at all, rather than one that lies.
+    if (stream.Size() < kCountSize)
+        throw EJFLDamagedError(Concat("\"", stream.Path(), "\" is not a JFL archive (",
+                                      Plural(stream.Size(), "byte", "bytes"), ")"));
     stream.Seek(0);
-    stream.Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    stream.Read(&count, sizeof count);
     if (count < 0) throw ERangeError();
     // The table has to lie inside the file; a count that claims more is never allocated.
     const std::int64_t room = stream.Size() - kCountSize;

@@ -68,13 +68,8 @@ TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
 
     if (endedEarly.empty() && skipped.empty() && refused.empty()) return extracted;
     TStringList parts;
-    if (!endedEarly.empty())
-        parts.push_back(Concat("the data of ", endedEarly.size(),
-                               endedEarly.size() == 1 ? " member ends" : " members ends",
-                               " early (", NameList(endedEarly), ")"));
-    if (!skipped.empty())
-        parts.push_back(Concat(skipped.size(), skipped.size() == 1 ? " entry was" : " entries were",
-                               " skipped for an unsafe name (", NameList(skipped), ")"));
+    if (!endedEarly.empty()) parts.push_back(EndsEarlyText(endedEarly));
+    if (!skipped.empty()) parts.push_back(SkippedText(skipped, false));
     if (!refused.empty())
         parts.push_back(Concat(refused.size(), refused.size() == 1 ? " entry was" : " entries were",
                                " not written, the file system refused the name (",

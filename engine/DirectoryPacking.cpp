@@ -121,6 +121,17 @@ void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit
     }
 }
 
+// Opens the next member. The archive's own item fails as any member that cannot be opened
+// does, but not as one that another program holds: it is held by this very pack.
+std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
+    try {
+        return members.OpenNext();
+    } catch (const EFOpenError&) {
+        if (platform::SameFile(members.Path(), archive.Path())) throw EFOpenError(members.Path());
+        throw;
+    }
+}
+
 }  // namespace
 
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
@@ -129,15 +140,13 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
         // The archive's new version is written beside it: where it has a name, it is no member.
         const std::string& newVersion = JFLFileStream->NewVersionPath();
         if (!newVersion.empty())
-            std::erase_if(files, [&](const std::string& f) {
-                return platform::SameFile(f, newVersion);
-            });
+            std::erase_if(files,
+                          [&](const std::string& f) { return platform::SameFile(f, newVersion); });
         // An archive inside the folder it packs is a member of itself, which it cannot be:
         // packing stops at it. One that existed before is listed and found held; a new one is
         // not there yet, so it stands last.
         const std::string& archive = JFLFileStream->Path();
-        if (!JFLFileStream->Original() &&
-            platform::SameFile(ExtractFileDir(archive), DirPath))
+        if (!JFLFileStream->Original() && platform::SameFile(ExtractFileDir(archive), DirPath))
             files.push_back(JoinPath(DirPath, ExtractFileName(archive)));
     }
     PackJFLFiles(files, SizeLimit);
@@ -169,7 +178,7 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
         Log(" <<<< ", path, " >>>>");
         if (Progress) Progress->SetPosition(T);
-        const std::int64_t size = members.OpenNext();
+        const std::int64_t size = OpenMember(members, archive);
         Log(" Original Length:", size);
 
         TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];

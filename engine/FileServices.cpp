@@ -75,7 +75,10 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
 }
 
 TFileStream::TFileStream(TOsHandle borrowed, const std::string& path, std::int64_t size)
-    : path_(path), fileMode_(TFileMode::OpenRead), handle_(borrowed), fileSize_(size),
+    : path_(path),
+      fileMode_(TFileMode::OpenRead),
+      handle_(borrowed),
+      fileSize_(size),
       borrowed_(true) {
     buf_ = Pool().Acquire();
 }
@@ -202,8 +205,7 @@ void TFileStream::Flush() {
 TFileStream* TFileStream::Original() {
     if (!replacement_ || replacement_->Target == kNoHandle) return nullptr;
     if (!original_)
-        original_.reset(
-            new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
+        original_.reset(new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
     return original_.get();
 }
 

@@ -172,6 +172,8 @@ bool DirectoryExists(const std::string& path);
 // the name taken or access refused: "Access denied").
 void CreateDir(const std::string& path);
 
+// Whether the directory can be listed (EnumerateDirectory would not return false at once).
+bool CanListDirectory(const std::string& path);
 // Calls visit(name, isDirectory) for each entry of the directory, in the order the file
 // system delivers them, "." and ".." left out. A link counts as what it leads to. Returns
 // false when the directory cannot be listed.

@@ -103,6 +103,9 @@ void CatchInterrupts();
 int InterruptRequest();
 
 // ---- The rest ----
+// Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid
+// UTF-8 cannot be shown as they are; a Windows console shows the ANSI code page's bytes.
+bool TerminalTakesUtf8();
 // Whether the stream is a terminal (or a console).
 bool IsTerminal(std::FILE* stream);
 // Lowers the calling thread's priority a step below the process's other threads, for a

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -170,7 +170,8 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     r.TargetPath = path;
     char resolved[PATH_MAX];
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), resolved))
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::realpath(path.c_str(), resolved))
         r.TargetPath = resolved;
 
     const int target = ::open(r.TargetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -457,6 +458,12 @@ bool DirectoryExists(const std::string& path) {
 
 void CreateDir(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno, path);
+}
+
+bool CanListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir) ::closedir(dir);
+    return dir != nullptr;
 }
 
 bool EnumerateDirectory(const std::string& path,

@@ -20,6 +20,10 @@ std::string SystemNameReason(std::string_view) {
     return "";  // any bytes but "/" and NUL make a name, and the common rules cover "/"
 }
 
+bool TerminalTakesUtf8() {
+    return true;
+}
+
 bool IsTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) != 0;
 }

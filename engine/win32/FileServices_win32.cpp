@@ -494,6 +494,10 @@ void CreateDir(const std::string& path) {
         RaiseInOutError(static_cast<int>(::GetLastError()), path);
 }
 
+bool CanListDirectory(const std::string& path) {
+    return EnumerateDirectory(path, [](const std::string&, bool) {});
+}
+
 bool EnumerateDirectory(const std::string& path,
                         const std::function<void(const std::string&, bool)>& visit) {
     if (path.empty()) return false;  // not the root of the current drive by accident

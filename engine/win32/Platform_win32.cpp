@@ -62,6 +62,10 @@ std::string SystemNameReason(std::string_view name) {
     return "";
 }
 
+bool TerminalTakesUtf8() {
+    return false;
+}
+
 bool IsTerminal(std::FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }

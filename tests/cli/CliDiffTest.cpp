@@ -47,7 +47,7 @@ TEST_F(CliDiff, PrintsEachDifferenceAndExitsAsDiffDoes) {
                   "stored differently: \"runs\" (A entry 3, B entry 3): the same 4 bytes, stored "
                   "in other chunks (A 2 bytes, B 5 bytes)",
                   "moved: \"last\" (A entry 4, B entry 0)",
-                  "only in B: entry 4 \"new?line\"",  // a name stays on one line
+                  "only in B: entry 4 \"new\\x0aline\"",  // a name stays on one line
               }));
     EXPECT_EQ(r.Err, "Compared " + Quoted(a) + " (A) with " + Quoted(b) +
                          " (B): 4 members in both, 3 with the same content, 1 differing, 1 stored "

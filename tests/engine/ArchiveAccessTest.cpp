@@ -90,21 +90,24 @@ TEST_F(ArchiveAccess, NegativeCountIsARangeError) {
 }
 
 TEST_F(ArchiveAccess, CountBeyondTheFileFailsBeforeAllocating) {
+    const std::string path = dir / "bad.jfl";
+    const std::string damaged = "Damaged archive \"" + path + "\": ";
     const struct {
         const char* defect;
         Bytes bytes;
+        std::string error;
     } cases[] = {
-        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0}},
-        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)})},
-        {"count cut short", Bytes{1, 0}},
+        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0},
+         damaged + "its table of 2147483647 entries does not fit in its 9 bytes"},
+        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)}),
+         damaged + "its table of 2 entries does not fit in its 435 bytes"},
+        {"count cut short", Bytes{1, 0}, "\"" + path + "\" is not a JFL archive (2 bytes)"},
+        {"one byte", Bytes{1}, "\"" + path + "\" is not a JFL archive (1 byte)"},
+        {"empty file", Bytes{}, "\"" + path + "\" is not a JFL archive (0 bytes)"},
     };
     for (const auto& c : cases) {
-        const std::string path = dir / "bad.jfl";
         WriteFile(path, c.bytes);
-        const std::string error = ErrorOf([&] { InitJFLForReading(path); });
-        EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos)
-            << c.defect << ": " << error;
-        EXPECT_NE(error.find("does not fit"), std::string::npos) << c.defect;
+        EXPECT_EQ(ErrorOf([&] { InitJFLForReading(path); }), c.error) << c.defect;
         EXPECT_EQ(JFLFileStream, nullptr);
     }
     // Exactly the table with nothing behind it still opens.
@@ -137,8 +140,7 @@ TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
     const std::string path = dir / "old.jfl";
     const Bytes old = Repeat(7, 1000);
     WriteFile(path, old);
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
-                              fs::perms::group_read);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     const auto mode = fs::status(path).permissions();
 
     InitJFLForWriting(path);

@@ -430,7 +430,8 @@ TEST_F(Packing, AnArchiveInsideTheDirectoryStopsAtItself) {
         log.Lines.clear();
         EXPECT_EQ(ErrorOf([&] { RunPackCommand(inside, src); }),
                   "Unable to open file \"" + inside + "\"");
-        EXPECT_EQ(log.Lines.front(), "Position:" + std::to_string(DataStart(3)) + ",Filenames count:3")
+        EXPECT_EQ(log.Lines.front(),
+                  "Position:" + std::to_string(DataStart(3)) + ",Filenames count:3")
             << "the archive is one of the members";
         EXPECT_EQ(log.Lines.back(), " <<<< " + inside + " >>>>");
         EXPECT_EQ(fs::exists(inside), existed);

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <random>
+#include <set>
 
 #include "JFLCommands.h"
 #include "Paths.h"
