@@ -4,22 +4,27 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvorn_cli {
 
-enum class TCommand { Pack, Unpack, List, Check, Extract, Describe, Verify };
+enum class TCommand { Pack, Unpack, List, Check, Extract, Describe, Verify, Diff };
 
 // One parsed invocation. Paths and names are passed on exactly as given.
 struct TRequest {
     TCommand Command = TCommand::List;
-    std::string Archive;
-    std::string Dir;   // pack: the directory packed; unpack, extract: where output goes;
-                       // verify: the directory compared
-    std::string Name;  // extract: the member, by exact name
-    std::string File;  // describe: the description file
+    std::string Archive;  // diff: A
+    std::string Other;    // diff: B
+    std::string Dir;      // pack: the directory packed; unpack, extract: where output goes;
+                          // verify: the directory compared
+    std::string Name;     // extract: the member, by exact name
+    std::vector<std::string> Patterns;      // extract ... --to DIR: the members, by patterns
+    std::string File;                       // describe: the description file
     std::optional<std::string> DescribeTo;  // unpack --describe FILE
     std::optional<std::string> OrderFrom;   // pack --order FILE: a description file
+    std::optional<std::string> Names;       // --names ENCODING: the code page of stored names
     bool Deep = false;                      // check --deep
+    bool Json = false;                      // list --json
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;
@@ -33,6 +38,10 @@ inline constexpr int kExitUsage = 2;
 // The usage lines, shown on a usage error and at the head of --help.
 extern const char* const kUsage;
 
+// The exit code of a request that fails with an error: kExitFailure, except for diff, whose 1
+// means that the archives differ and whose trouble is kExitUsage, as diff's is.
+int ErrorExitCode(const TRequest& request);
+
 // Either a request to run, or an exit code when the command line was answered (--help,
 // --version: text on `out`) or refused (a usage error: the reason and the usage on `err`).
 struct TParsed {
@@ -40,6 +49,7 @@ struct TParsed {
     int ExitCode = kExitSuccess;
 };
 
+// With --names, paths and names are read as UTF-8 text (platform::Utf8Arguments).
 TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 }  // namespace kelvorn_cli
