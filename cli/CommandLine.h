@@ -16,6 +16,7 @@ enum class TCommand {
     Extract,
     Describe,
     Verify,
+    Diff,
     // Editing an archive in place (EditCommands.h)
     Add,
     Replace,
@@ -27,25 +28,29 @@ enum class TCommand {
 // One parsed invocation. Paths and names are passed on exactly as given.
 struct TRequest {
     TCommand Command = TCommand::List;
-    std::string Archive;
-    std::string Dir;   // pack: the directory packed; unpack, extract: where output goes;
-                       // verify: the directory compared
-    std::string Name;  // extract: the member, by exact name
-    std::string File;  // describe: the description file
+    std::string Archive;  // diff: A
+    std::string Other;    // diff: B
+    std::string Dir;      // pack: the directory packed; unpack, extract: where output goes;
+                          // verify: the directory compared
+    std::string Name;     // extract: the member, by exact name
+    std::vector<std::string> Patterns;      // extract ... --to DIR: the members, by patterns
+    std::string File;                       // describe: the description file
     std::optional<std::string> DescribeTo;  // unpack --describe FILE
     std::optional<std::string> OrderFrom;   // pack --order FILE: a description file
+    std::optional<std::string> Names;       // --names ENCODING: the code page of stored names
     bool Deep = false;                      // check --deep
+    bool Json = false;                      // list --json
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;
     // The edit commands (EditCommands.h). Name also holds the entry that replace and rename
     // address, File the file that replace takes, Dir the folder that update takes.
-    std::vector<std::string> Files;  // add: the files added
-    std::vector<std::string> Names;  // remove: the entries removed
-    std::optional<std::string> As;   // add --as NAME
-    std::string NewName;             // rename: the new name
-    bool ReplaceExisting = false;    // add --replace
-    bool RemoveMissing = false;      // update --remove-missing
+    std::vector<std::string> Files;    // add: the files added
+    std::vector<std::string> Entries;  // remove: the entries removed
+    std::optional<std::string> As;     // add --as NAME
+    std::string NewName;               // rename: the new name
+    bool ReplaceExisting = false;      // add --replace
+    bool RemoveMissing = false;        // update --remove-missing
 };
 
 // Exit codes.
@@ -56,6 +61,10 @@ inline constexpr int kExitUsage = 2;
 // The usage lines, shown on a usage error and at the head of --help.
 extern const char* const kUsage;
 
+// The exit code of a request that fails with an error: kExitFailure, except for diff, whose 1
+// means that the archives differ and whose trouble is kExitUsage, as diff's is.
+int ErrorExitCode(const TRequest& request);
+
 // Either a request to run, or an exit code when the command line was answered (--help,
 // --version: text on `out`) or refused (a usage error: the reason and the usage on `err`).
 struct TParsed {
@@ -63,6 +72,7 @@ struct TParsed {
     int ExitCode = kExitSuccess;
 };
 
+// With --names, paths and names are read as UTF-8 text (platform::Utf8Arguments).
 TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 }  // namespace kelvorn_cli

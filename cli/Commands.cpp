@@ -3,17 +3,23 @@
 #include <algorithm>
 
 #include "DeepCheck.h"
+#include "Diff.h"
 #include "DirectoryPacking.h"
 #include "EditCommands.h"
 #include "JFLCommands.h"
 #include "JFLFile.h"
+#include "JsonListing.h"
 #include "Listing.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
 #include "Messages.h"
+#include "NameEncoding.h"
+#include "Output.h"
 #include "Paths.h"
+#include "PatternExtraction.h"
 #include "TerminalSinks.h"
 #include "UnpackNames.h"
+#include "Utf8.h"
 #include "Verify.h"
 
 namespace kelvorn_cli {
@@ -23,10 +29,6 @@ namespace {
 using JFLFile::Concat;
 using JFLFile::NameList;
 using JFLFile::Plural;
-
-std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
 
 std::int64_t FileSizeOr0(const std::string& path) {
     return std::max<std::int64_t>(JFLFile::platform::FileSize(path), 0);
@@ -38,13 +40,6 @@ std::string Timing(std::int64_t startNs) {
     std::snprintf(text, sizeof text, " in %.2f s",
                   static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
     return text;
-}
-
-// A line for people: whatever names it carries reach the terminal made safe.
-void PutLine(std::FILE* f, const std::string& line) {
-    const std::string shown = Printable(line);
-    std::fwrite(shown.data(), 1, shown.size(), f);
-    std::fputc('\n', f);
 }
 
 // Pack refuses a folder it cannot take files from, before anything is created or replaced:
@@ -104,6 +99,9 @@ int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::optional<JFLFile::TStringList> order;
     if (r.OrderFrom)
         order = JFLFile::OrderJFLMembers(r.Dir, JFLFile::ReadJFLDescription(*r.OrderFrom));
+    // So is a file name that the chosen code page cannot hold.
+    if (r.Names)
+        JFLFile::RequireJFLStorableNames(order ? *order : JFLFile::GetDirFiles(r.Dir, true));
     RunReported(r, "Packing", true, out, err, [&] {
         if (order)
             JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForWriting(r.Archive); },
@@ -163,7 +161,18 @@ int List(const TRequest& r, std::FILE* out, std::FILE* err) {
                                      unpackNames = JFLFile::UnpackFileNames();
                                      return JFLFile::ListJFLEntries();
                                  });
-    PrintListing(rows, out);
+    if (r.Json)
+        PrintJsonListing(r.Archive, rows, out);
+    else
+        PrintListing(rows, out);
+    // Names that are no UTF-8 text were most likely stored in some Windows code page.
+    const auto notText = std::count_if(
+        rows.begin(), rows.end(), [](const auto& row) { return !JFLFile::IsValidUtf8(row.Name); });
+    if (notText > 0 && !r.Names)
+        PutLine(err, "kelvorn-cli: note: " +
+                         Plural(notText, "name is not UTF-8 text", "names are not UTF-8 text") +
+                         "; --names with the code page of the machine that made the archive "
+                         "(e.g. --names CP1251, --names CP932) may show names as they were meant");
     // What unpack would report: members whose data ends early, and entries it would skip.
     std::vector<std::string> endedEarly, skipped;
     for (const JFLFile::TJFLListedEntry& row : rows) {
@@ -266,6 +275,7 @@ int Describe(const TRequest& r) {
 }  // namespace
 
 int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
+    const JFLFile::TJFLNameEncoding names(request.Names.value_or(""));
     switch (request.Command) {
         case TCommand::Pack:
             return Pack(request, out, err);
@@ -276,11 +286,14 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::Check:
             return request.Deep ? DeepCheck(request, out, err) : Check(request, out, err);
         case TCommand::Extract:
-            return Extract(request, out, err);
+            return request.Patterns.empty() ? Extract(request, out, err)
+                                            : ExtractMatching(request, out, err);
         case TCommand::Describe:
             return Describe(request);
         case TCommand::Verify:
             return Verify(request, out, err);
+        case TCommand::Diff:
+            return Diff(request, out, err);
         case TCommand::Add:
         case TCommand::Replace:
         case TCommand::Remove:

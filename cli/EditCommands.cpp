@@ -35,7 +35,8 @@ const char* const kEditOptionsHelp =
 namespace {
 
 // Names as the user gives and sees them: the one place where a name crosses between the
-// command line and the archive's bytes.
+// command line and the engine. With --names the engine itself converts between the text and
+// the stored bytes (NameEncoding.h).
 std::string StoredName(const std::string& argument) {
     return argument;
 }
@@ -100,7 +101,7 @@ void Plan(const TRequest& r, JFLFile::TJFLEdit& edit) {
             PlanJFLReplace(edit, FindJFLEntry(StoredName(r.Name)), r.File);
             break;
         case TCommand::Remove:
-            for (const std::string& name : r.Names)
+            for (const std::string& name : r.Entries)
                 PlanJFLRemove(edit, FindJFLEntry(StoredName(name)));
             break;
         case TCommand::Rename:
@@ -116,11 +117,12 @@ void Plan(const TRequest& r, JFLFile::TJFLEdit& edit) {
 
 }  // namespace
 
-void AddEditCommands(CLI::App& app, TRequest& r) {
+void AddEditCommands(CLI::App& app, TRequest& r, const std::function<void(CLI::App*)>& withNames) {
     auto compression = [&](CLI::App* c) {
         c->add_flag("--rle", r.Rle);
         c->add_flag("--rle-bitmaps-only", r.RleBitmapsOnly);
         c->add_flag("--verbose", r.Verbose);
+        withNames(c);
     };
 
     CLI::App* add = app.add_subcommand("add");
@@ -145,8 +147,9 @@ void AddEditCommands(CLI::App& app, TRequest& r) {
 
     CLI::App* remove = app.add_subcommand("remove");
     remove->add_option("ARCHIVE", r.Archive)->required();
-    remove->add_option("NAME", r.Names)->required();
+    remove->add_option("NAME", r.Entries)->required();
     remove->add_flag("--verbose", r.Verbose);
+    withNames(remove);
     remove->callback([&r] { r.Command = TCommand::Remove; });
 
     CLI::App* rename = app.add_subcommand("rename");
@@ -154,6 +157,7 @@ void AddEditCommands(CLI::App& app, TRequest& r) {
     rename->add_option("OLD", r.Name)->required();
     rename->add_option("NEW", r.NewName)->required();
     rename->add_flag("--verbose", r.Verbose);
+    withNames(rename);
     rename->callback([&r] { r.Command = TCommand::Rename; });
 
     CLI::App* update = app.add_subcommand("update");

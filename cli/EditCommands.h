@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "CommandLine.h"
 
@@ -18,8 +19,9 @@ namespace kelvorn_cli {
 extern const char* const kEditCommandsHelp;
 extern const char* const kEditOptionsHelp;
 
-// Adds the edit commands to the command line; each sets r.Command when given.
-void AddEditCommands(CLI::App& app, TRequest& r);
+// Adds the edit commands to the command line; each sets r.Command when given. `withNames`
+// gives a command the --names option.
+void AddEditCommands(CLI::App& app, TRequest& r, const std::function<void(CLI::App*)>& withNames);
 
 // Runs an edit request: one line per change on `out` ("added: NAME", "replaced: NAME",
 // "removed: NAME", "renamed: OLD -> NEW"), after the archive has taken its new version; with

@@ -80,10 +80,10 @@ std::string ErrorText(const std::exception& error) {
     return Printable(text);
 }
 
-int ExitCodeFor(const std::exception& error) {
+int ExitCodeFor(const std::exception& error, int failure) {
     if (const auto* e = dynamic_cast<const JFLFile::EJFLInterrupted*>(&error))
         return 128 + e->Signal;
-    return kExitFailure;
+    return failure;
 }
 
 }  // namespace kelvorn_cli

@@ -18,7 +18,8 @@ std::string Printable(std::string_view text);
 // "in use by another program" where that is the cause. Printable.
 std::string ErrorText(const std::exception& error);
 
-// The exit status for an error: 128 + the signal's number for an interrupted command, else 1.
-int ExitCodeFor(const std::exception& error);
+// The exit status for an error: 128 + the signal's number for an interrupted command, else
+// `failure` (1, or 2 for diff: ErrorExitCode).
+int ExitCodeFor(const std::exception& error, int failure);
 
 }  // namespace kelvorn_cli

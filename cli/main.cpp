@@ -1,4 +1,5 @@
-// kelvorn-cli: pack, unpack, list, check, extract and describe JFL archives from scripts.
+// kelvorn-cli: pack, unpack, list, check, extract, describe, verify and diff JFL archives from
+// scripts.
 #include <cstdio>
 #include <exception>
 
@@ -20,20 +21,21 @@ int main(int argc, char** argv) {
     // Ctrl-C and the like stop the command at its next check, and what it was writing is
     // undone before the program ends.
     JFLFile::platform::CatchInterrupts();
-    int code = kExitFailure;
+    const int failure = ErrorExitCode(*parsed.Request);
+    int code = failure;
     try {
         code = RunRequest(*parsed.Request, stdout, stderr);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelvorn-cli: %s\n", ErrorText(e).c_str());
-        code = ExitCodeFor(e);
+        code = ExitCodeFor(e, failure);
     } catch (...) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelvorn-cli: unexpected error\n");
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kelvorn-cli: cannot write to standard output\n");
-        code = kExitFailure;
+        code = failure;
     }
     return code;
 }

@@ -1,6 +1,7 @@
 # The dependencies of a cross-build, taken from the build machine's Debian packages:
-# GoogleTest compiled from its sources with the cross compiler, and CLI11, whose headers need
-# no compiling. The tree's find_package calls then find them as installed packages.
+# GoogleTest compiled from its sources with the cross compiler, and CLI11 and nlohmann-json,
+# whose headers need no compiling. The tree's find_package calls then find them as installed
+# packages.
 include(FetchContent)
 
 if(KELVORN_BUILD_TESTS)
@@ -12,15 +13,22 @@ if(KELVORN_BUILD_TESTS)
 endif()
 
 if(KELVORN_BUILD_CLI)
-  # Only CLI11's own headers go on the include path: the build machine's /usr/include would
-  # shadow the target's C library.
+  # Only CLI11's and nlohmann-json's own headers go on the include path: the build machine's
+  # /usr/include would shadow the target's C library. Both need no compiling.
   set(KELVORN_CLI11_HEADERS /usr/include/CLI CACHE PATH "CLI11's header directory")
-  set(cli11_include ${CMAKE_BINARY_DIR}/cross-include)
-  file(COPY ${KELVORN_CLI11_HEADERS} DESTINATION ${cli11_include})
-  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/cli11-config.cmake
-    "if(NOT TARGET CLI11::CLI11)\n"
-    "  add_library(CLI11::CLI11 INTERFACE IMPORTED)\n"
-    "  set_target_properties(CLI11::CLI11 PROPERTIES\n"
-    "    INTERFACE_INCLUDE_DIRECTORIES \"${cli11_include}\")\n"
-    "endif()\n")
+  set(KELVORN_NLOHMANN_JSON_HEADERS /usr/include/nlohmann CACHE PATH
+      "nlohmann-json's header directory")
+  set(cross_include ${CMAKE_BINARY_DIR}/cross-include)
+  file(COPY ${KELVORN_CLI11_HEADERS} ${KELVORN_NLOHMANN_JSON_HEADERS}
+       DESTINATION ${cross_include})
+  foreach(package IN ITEMS CLI11::CLI11 nlohmann_json::nlohmann_json)
+    string(REGEX REPLACE "::.*" "" name ${package})
+    string(TOLOWER ${name} file)
+    file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${file}-config.cmake
+      "if(NOT TARGET ${package})\n"
+      "  add_library(${package} INTERFACE IMPORTED)\n"
+      "  set_target_properties(${package} PROPERTIES\n"
+      "    INTERFACE_INCLUDE_DIRECTORIES \"${cross_include}\")\n"
+      "endif()\n")
+  endforeach()
 endif()

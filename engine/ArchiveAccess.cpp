@@ -4,6 +4,7 @@
 
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -24,30 +25,39 @@ TJFLFileName MakeJFLFileName(std::string_view name) {
     return field;
 }
 
-namespace {
-
-// Loads the count and the table from `stream` into TotalFiles and JFLFileEntries.
-void ReadJFLTable(TFileStream& stream, const std::string& FileName) {
+TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count) {
+    count = 0;
     // Too short to hold even the count: not an archive at all, rather than one that lies.
     if (stream.Size() < kCountSize)
-        throw EJFLDamagedError(Concat("\"", FileName, "\" is not a JFL archive (",
+        throw EJFLDamagedError(Concat("\"", stream.Path(), "\" is not a JFL archive (",
                                       Plural(stream.Size(), "byte", "bytes"), ")"));
-    std::int32_t count = 0;
     stream.Seek(0);
     stream.Read(&count, sizeof count);
-    if (count < 0) {
-        TotalFiles = count;
-        throw ERangeError();
-    }
+    if (count < 0) throw ERangeError();
     // The table has to lie inside the file; a count that claims more is never allocated.
     const std::int64_t room = stream.Size() - kCountSize;
     if (static_cast<std::int64_t>(count) * kEntrySize > room)
-        throw EJFLDamagedError("Damaged archive \"" + FileName + "\": its table of " +
+        throw EJFLDamagedError("Damaged archive \"" + stream.Path() + "\": its table of " +
                                std::to_string(count) + " entries does not fit in its " +
                                std::to_string(stream.Size()) + " bytes");
 
-    JFLFileEntries.assign(static_cast<std::size_t>(count), TJFLFileEntry{});
-    stream.Read(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
+    TJFLFileEntries entries(static_cast<std::size_t>(count));
+    stream.Read(entries.data(), entries.size() * sizeof(TJFLFileEntry));
+    RequireJFLTextNames(entries, stream.Path());
+    return entries;
+}
+
+namespace {
+
+// Loads the count and the table from `stream` into TotalFiles and JFLFileEntries.
+void LoadJFLTable(TFileStream& stream) {
+    std::int32_t count = 0;
+    try {
+        JFLFileEntries = ReadJFLTable(stream, count);
+    } catch (const ERangeError&) {
+        TotalFiles = count;
+        throw;
+    }
     TotalFiles = count;
 }
 
@@ -56,7 +66,7 @@ void ReadJFLTable(TFileStream& stream, const std::string& FileName) {
 void InitJFLForReading(const std::string& FileName) {
     DiscardJFL();  // a stream left open by a failed command must not lock us out
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
-    ReadJFLTable(*stream, FileName);
+    LoadJFLTable(*stream);
     JFLFileStream = std::move(stream);
     JFLFileName = FileName;
 }
@@ -66,7 +76,7 @@ void InitJFLForEditing(const std::string& FileName) {
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::Replace);
     TFileStream* original = stream->Original();
     if (!original) throw EFOpenError(FileName);  // nothing to edit; the new version is dropped
-    ReadJFLTable(*original, FileName);
+    LoadJFLTable(*original);
     JFLFileStream = std::move(stream);
     JFLFileName = FileName;
 }
@@ -111,7 +121,7 @@ std::int32_t GetNumberOfEntries() {
 std::int32_t GetJFLIndexByName(const std::string& FileName) {
     const std::int32_t n = GetNumberOfEntries();
     for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(JFLFileEntries.size()); ++i)
-        if (ConvertJFLFileNameToString(JFLFileEntries[i].Name) == FileName) return i;
+        if (JFLEntryName(JFLFileEntries[i]) == FileName) return i;
     return -1;
 }
 

@@ -7,6 +7,7 @@
 #include "DirectoryPacking.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 #include "Verify.h"
 
@@ -19,7 +20,7 @@ std::string Quoted(const std::string& s) {
 }
 
 std::string OldName(std::int32_t index) {
-    return ConvertJFLFileNameToString(JFLFileEntries[static_cast<std::size_t>(index)].Name);
+    return JFLEntryName(JFLFileEntries[static_cast<std::size_t>(index)]);
 }
 
 std::string NameOf(const TJFLEditedEntry& e) {
@@ -47,6 +48,7 @@ TJFLEditedEntry& EntryFrom(TJFLEdit& edit, std::int32_t index) {
 void RefuseName(const std::string& name) {
     const std::string reason = RefusedJFLNameReason(name);
     if (!reason.empty()) throw EJFLError(Concat("Name ", Quoted(name), " refused: ", reason));
+    JFLStoredName(name);  // with a code page bound: one that cannot hold the name refuses it
 }
 
 }  // namespace
@@ -93,7 +95,8 @@ std::int32_t FindJFLEntry(const std::string& address) {
 }
 
 std::string RefusedJFLNameReason(const std::string& name) {
-    if (name.size() > static_cast<std::size_t>(kNameSize))
+    // With a code page bound the stored length is the encoded one, which JFLStoredName checks.
+    if (BoundNameEncoding().empty() && name.size() > static_cast<std::size_t>(kNameSize))
         return Concat("longer than ", kNameSize, " bytes (", name.size(), ")");
     const std::string unsafe = UnsafeNameReason(name);
     return unsafe.empty() ? "" : "unsafe name (" + unsafe + ")";
@@ -257,7 +260,7 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     TJFLFileEntries table(plan.size());
     for (std::size_t at = 0; at < plan.size(); ++at) {
         if (plan[at].From >= 0) table[at] = JFLFileEntries[static_cast<std::size_t>(plan[at].From)];
-        if (plan[at].Name) table[at].Name = MakeJFLFileName(*plan[at].Name);
+        if (plan[at].Name) table[at].Name = JFLStoredName(*plan[at].Name);
     }
 
     // The pieces of data in the order they are written: at each old position the empty
@@ -350,7 +353,7 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
             copyLength += length;
             for (std::size_t k = p.SharedFirst; k < p.SharedEnd; ++k)
                 table[ranges[k].At].Offset = static_cast<std::int32_t>(position);
-            Log("Kept:", ConvertJFLFileNameToString(table[p.At].Name), ",Offset:", position,
+            Log("Kept:", JFLEntryName(table[p.At]), ",Offset:", position,
                 ",Size:", table[p.At].Size);
         } else {
             copyNow();

@@ -1,7 +1,13 @@
-// Unpacking the whole open archive into a directory named after it.
+// Unpacking the whole open archive into a directory named after it, or chosen entries of it
+// into a directory.
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include "EntryExtraction.h"
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 #include "UnpackNames.h"
 
@@ -20,28 +26,39 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     }
     DescriptionGenerator();
 
+    std::vector<std::int32_t> all(static_cast<std::size_t>(std::max(count, 0)));
+    std::iota(all.begin(), all.end(), 0);
+    ExtractJFLEntries(all, FullDir);
+}
+
+TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
+                                const std::string& TargetDir) {
     TUnpackNaming naming;
     TStringList endedEarly, skipped, refused;
+    TJFLExtracted extracted;
 
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : indices) {
         ThrowIfInterrupted();
-        const TJFLFileEntry& entry = JFLFileEntries[i];
-        const std::string name = ConvertJFLFileNameToString(entry.Name);
+        const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(i)];
+        const std::string name = JFLEntryName(entry);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
         const std::string outName = naming.NameFor(name);
         try {
-            const TEntryExtraction r = ExtractJFLEntry(i, outName, FullDir);
-            if (r.Outcome == TEntryExtraction::kSkipped)
+            const TEntryExtraction r = ExtractJFLEntry(i, outName, TargetDir);
+            if (r.Outcome == TEntryExtraction::kSkipped) {
                 skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
-            else
+            } else {
                 naming.Wrote(outName);
+                ++extracted.Files;
+                extracted.Bytes += r.Written;
+            }
             if (r.EndedEarly) endedEarly.push_back(outName);
         } catch (const EFCreateError& e) {
             // A name this file system cannot hold costs only its own entry. Everything else (a
             // full disk, no access, a held file, too many open files, the output directory
-            // gone) would fail the entries after it too, so it ends the unpack here.
+            // gone) would fail the entries after it too, so it ends the extraction here.
             const std::string reason = platform::NameRefusalText(e.ErrorCode);
-            if (reason.empty() || !DirectoryExists(FullDir)) throw;
+            if (reason.empty() || !DirectoryExists(TargetDir)) throw;
             Log("Not written:", outName, " (", reason, ")");
             refused.push_back(Concat(i, ":", name));
         }
@@ -49,7 +66,7 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     }
     if (Progress) Progress->SetPosition(0);
 
-    if (endedEarly.empty() && skipped.empty() && refused.empty()) return;
+    if (endedEarly.empty() && skipped.empty() && refused.empty()) return extracted;
     TStringList parts;
     if (!endedEarly.empty()) parts.push_back(EndsEarlyText(endedEarly));
     if (!skipped.empty()) parts.push_back(SkippedText(skipped, false));

@@ -7,6 +7,7 @@
 #include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 
 namespace JFLFile {
@@ -54,7 +55,7 @@ std::vector<TRange> CheckEntries(TFindings& findings) {
     std::vector<TRange> ranges;
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
-        const std::string name = ConvertJFLFileNameToString(e.Name);
+        const std::string name = JFLEntryName(e);
         const std::string label = EntryLabel(i, name);
         auto damage = [&](const std::string& what) {
             findings.push_back({true, i, label + ": " + what});
@@ -113,8 +114,7 @@ void CheckOverlaps(TFindings& findings, std::vector<TRange> ranges) {
     const TRange* widest = nullptr;  // the range reaching furthest so far
     const TRange* previous = nullptr;
     for (const TRange& r : ranges) {
-        const std::string label =
-            EntryLabel(r.Entry, ConvertJFLFileNameToString(JFLFileEntries[r.Entry].Name));
+        const std::string label = EntryLabel(r.Entry, JFLEntryName(JFLFileEntries[r.Entry]));
         if (previous && previous->First == r.First && previous->Last == r.Last)
             findings.push_back(
                 {false, r.Entry, Concat(label, ": shares its data with entry ", previous->Entry)});

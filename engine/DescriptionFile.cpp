@@ -3,6 +3,7 @@
 #include "Collation.h"
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -31,12 +32,11 @@ TStringList UnifyFileNames() {
     const std::int32_t count = GetNumberOfEntries();
     TStringList list;
     list.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i)
-        list.push_back(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
+    for (std::int32_t i = 0; i < count; ++i) list.push_back(JFLEntryName(JFLFileEntries[i]));
 
     std::uint64_t counter = 0;  // shared by the whole pass, never reset
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string name = ConvertJFLFileNameToString(JFLFileEntries[i].Name);
+        const std::string name = JFLEntryName(JFLFileEntries[i]);
         const int found = Probe(list, name);
         if (found < 0 || found == i) continue;
         std::string candidate = Concat(counter, "_", name);
@@ -55,7 +55,7 @@ bool CreateJFLDescriptionInText(const std::string& FileName) {
     const TStringList suggested = UnifyFileNames();
     for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
-        file.WriteLine(Concat("Original filename:", ConvertJFLFileNameToString(e.Name)));
+        file.WriteLine(Concat("Original filename:", JFLEntryName(e)));
         file.WriteLine(Concat("Suggested filename:", suggested[static_cast<std::size_t>(i)]));
         file.WriteLine(Concat("Offset:", e.Offset));
         file.WriteLine(Concat("Size:", e.Size));

@@ -3,6 +3,7 @@
 
 #include "JFLFile.h"
 #include "Paths.h"
+#include "Wildcard.h"
 
 namespace JFLFile {
 
@@ -12,26 +13,13 @@ char FoldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Plain wildcard match: "*" any run of characters (none included), "?" exactly one.
+// Plain wildcard match over single bytes, letters without regard to ASCII case.
 bool Glob(std::string_view name, std::string_view mask) {
-    std::size_t n = 0, m = 0;
-    std::size_t starMask = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
-            ++m;
-            ++n;
-        } else if (starMask != std::string_view::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
+    return WildcardMatch(
+        name, mask, [](std::string_view, std::size_t) { return std::size_t{1}; },
+        [](std::string_view s, std::size_t i, std::string_view t, std::size_t j) {
+            return FoldCase(s[i]) == FoldCase(t[j]);
+        });
 }
 
 }  // namespace

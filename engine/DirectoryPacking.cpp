@@ -12,6 +12,7 @@
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 
 namespace JFLFile {
@@ -145,7 +146,7 @@ void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileE
         Progress2->SetMax(BarValue(size));
         Progress2->SetPosition(0);
     }
-    const std::string name = ConvertJFLFileNameToString(entry.Name);
+    const std::string name = JFLEntryName(entry);
     PackMember(members, size, name, archive, SizeLimit);
     entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
 
@@ -174,6 +175,7 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
 
 void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
     if (!JFLFileStream) throw EJFLError("No archive is open for writing");
+    RequireJFLStorableNames(FileNames);  // before the archive holds a byte
     TFileStream& archive = *JFLFileStream;
 
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
@@ -197,7 +199,7 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
         if (Progress) Progress->SetPosition(T);
         TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];
-        entry.Name = MakeJFLFileName(ExtractFileName(path));
+        entry.Name = JFLStoredName(ExtractFileName(path));
         PackJFLMember(members, path, entry, archive, SizeLimit);
     }
 

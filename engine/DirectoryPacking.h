@@ -17,6 +17,8 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit);
 
 // Packs the files at FileNames (full paths), in that order, into the archive InitJFLForWriting
 // created: the same archive, log and bars as packing a directory whose listing gave that order.
+// With an encoding bound for names, a file name it cannot store fails the packing before
+// anything is written (RequireJFLStorableNames).
 void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit = kMaxArchiveSize);
 
 // Packs the next file of `members` (at `path`) at the archive's position as the chunk stream

@@ -1,9 +1,10 @@
-// Writing one entry of the open archive out as a file: shared by the single extraction
-// (by name) and the full unpack (by index).
+// Writing entries of the open archive out as files: one (by name or by index), or a chosen
+// few as the full unpack writes them all.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace JFLFile {
 
@@ -22,5 +23,18 @@ struct TEntryExtraction {
 // write or read that fails midway removes the incomplete file and raises its error.
 TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
                                  const std::string& TargetDir);
+
+// What an extraction of several entries wrote.
+struct TJFLExtracted {
+    std::int32_t Files = 0;  // files written (those whose data ended early included)
+    std::int64_t Bytes = 0;  // bytes written into them
+};
+
+// Writes the entries at `indices`, in that order, into TargetDir as the full unpack writes every
+// entry (ExtractFullJFLToDirectory): each with its index line and five log lines, under the name
+// an unpack gives it (UnpackNames.h), the overall bar advancing by one for each. Raises the same
+// errors the same way, EJFLDamagedError at the end once every other entry is written.
+TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
+                                const std::string& TargetDir);
 
 }  // namespace JFLFile

@@ -1,5 +1,7 @@
 #include "EntryReading.h"
 
+#include "NameEncoding.h"
+
 namespace JFLFile {
 
 std::vector<TJFLListedEntry> ListJFLEntries() {
@@ -8,8 +10,8 @@ std::vector<TJFLListedEntry> ListJFLEntries() {
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
         const TDecodeResult r = DecodeJFLEntry(e, [](const std::uint8_t*, std::size_t) {});
-        rows.push_back(
-            {i, ConvertJFLFileNameToString(e.Name), e.Offset, e.Size, r.Written, r.EndedEarly});
+        rows.push_back({i, JFLEntryName(e), ConvertJFLFileNameToString(e.Name), e.Offset, e.Size,
+                        r.Written, r.EndedEarly});
     }
     return rows;
 }

@@ -30,6 +30,12 @@ extern std::int32_t TotalFiles;                     // count as read; 0 after cr
 // ERangeError for a negative count, and EJFLDamagedError when the table cannot fit in the
 // file; on any failure the new stream is closed again.
 void InitJFLForReading(const std::string& FileName);
+// Reads the count and the table of the archive open on `stream`, from the file's start, for
+// InitJFLForReading and for reading a second archive beside the open one. Raises ERangeError
+// for a negative count (left in `count`), EJFLDamagedError when the table cannot fit in the
+// file, and, with an encoding bound for names, EJFLError naming the entries whose names it
+// does not decode (NameEncoding.h).
+TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count);
 // Opens an existing archive for editing: takes it exclusively with its new version started
 // beside it (TFileMode::Replace) and loads its count and table from the file as it is, with
 // InitJFLForReading's errors. UnInitJFL puts the new version in the file's place, DiscardJFL

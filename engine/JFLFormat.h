@@ -137,6 +137,46 @@ struct TDecodeResult {
     bool EndedEarly = false;   // the data ran out before the end mark
 };
 
+// Decodes the one chunk at `src`'s position, handing its output to `sink(const uint8_t*,
+// size_t)` and counting it in `result`; `buf` is the work buffer for the chunks that do not lie
+// in the source's own buffer. Returns false when the source ran dry (result.EndedEarly is then
+// set), after handing over what it did read. Source as for DecodeChunks.
+template <class Source, class Sink>
+inline bool DecodeChunk(Source& src, std::uint8_t (&buf)[256], TDecodeResult& result, Sink&& sink) {
+    std::uint8_t control;
+    if (!src.ReadByte(control)) {
+        result.EndedEarly = true;
+        return false;
+    }
+    const TChunkHeader h = DecodeControlByte(control);
+    std::size_t n;
+    if constexpr (requires { src.ReadSpan(std::size_t{}); }) {
+        if (!h.Run && h.Length > 0) {
+            if (const std::uint8_t* bytes = src.ReadSpan(static_cast<std::size_t>(h.Length))) {
+                WithBlockLength(static_cast<std::size_t>(h.Length),
+                                [&](std::size_t len) { sink(bytes, len); });
+                result.Written += h.Length;
+                return true;
+            }
+        }
+    }
+    if (!h.Run) {
+        n = src.Read(buf, static_cast<std::size_t>(h.Length));
+        if (n < static_cast<std::size_t>(h.Length)) result.EndedEarly = true;
+    } else {
+        std::uint8_t value;
+        if (!src.ReadByte(value)) {
+            result.EndedEarly = true;
+            return false;
+        }
+        n = static_cast<std::size_t>(h.Length + kRunBias);
+        std::fill(buf, buf + n, value);
+    }
+    if (n > 0) sink(buf, n);
+    result.Written += static_cast<std::int64_t>(n);
+    return !result.EndedEarly;
+}
+
 // Decodes chunks from `src` while its position lies below `endMark`, handing each chunk's
 // output to `sink(const uint8_t*, size_t)`. Stops when the source runs dry and never
 // delivers a byte it did not read. Source needs Position(), Read(void*, size_t) and
@@ -146,39 +186,7 @@ template <class Source, class Sink>
 TDecodeResult DecodeChunks(Source& src, std::int64_t endMark, Sink&& sink) {
     TDecodeResult result;
     std::uint8_t buf[256];  // one chunk never yields more than kMaxChunkOutput bytes
-    while (src.Position() < endMark) {
-        std::uint8_t control;
-        if (!src.ReadByte(control)) {
-            result.EndedEarly = true;
-            break;
-        }
-        const TChunkHeader h = DecodeControlByte(control);
-        std::size_t n;
-        if constexpr (requires { src.ReadSpan(std::size_t{}); }) {
-            if (!h.Run && h.Length > 0) {
-                if (const std::uint8_t* bytes = src.ReadSpan(static_cast<std::size_t>(h.Length))) {
-                    WithBlockLength(static_cast<std::size_t>(h.Length),
-                                    [&](std::size_t len) { sink(bytes, len); });
-                    result.Written += h.Length;
-                    continue;
-                }
-            }
-        }
-        if (!h.Run) {
-            n = src.Read(buf, static_cast<std::size_t>(h.Length));
-            if (n < static_cast<std::size_t>(h.Length)) result.EndedEarly = true;
-        } else {
-            std::uint8_t value;
-            if (!src.ReadByte(value)) {
-                result.EndedEarly = true;
-                break;
-            }
-            n = static_cast<std::size_t>(h.Length + kRunBias);
-            std::fill(buf, buf + n, value);
-        }
-        if (n > 0) sink(buf, n);
-        result.Written += static_cast<std::int64_t>(n);
-        if (result.EndedEarly) break;
+    while (src.Position() < endMark && DecodeChunk(src, buf, result, sink)) {
     }
     return result;
 }

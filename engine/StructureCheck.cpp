@@ -1,6 +1,7 @@
 // The structure check: entries whose data would start past the end of the file.
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -10,8 +11,7 @@ TStringList CheckJFLStructure() {
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
         if (static_cast<std::int64_t>(e.Offset) > length)
-            report.push_back(
-                Concat("!1 ", e.Offset, ">", e.Size, " ", ConvertJFLFileNameToString(e.Name)));
+            report.push_back(Concat("!1 ", e.Offset, ">", e.Size, " ", JFLEntryName(e)));
     }
     if (report.empty()) report.push_back("+0");
     return report;

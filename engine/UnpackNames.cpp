@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LogLine.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 
 namespace JFLFile {
@@ -16,7 +17,7 @@ std::string TUnpackNaming::NameFor(const std::string& name) {
     // The table's names are gathered only now: most archives never repeat a name.
     if (tableNames_.empty())
         for (std::int32_t i = 0; i < TotalFiles; ++i)
-            tableNames_.insert(FileNameKey(ConvertJFLFileNameToString(JFLFileEntries[i].Name)));
+            tableNames_.insert(FileNameKey(JFLEntryName(JFLFileEntries[i])));
     const std::string file = ExtractFileName(name);
     const std::string dir = name.substr(0, name.size() - file.size());
     for (std::uint64_t k = 0;; ++k) {
@@ -35,7 +36,7 @@ TStringList UnpackFileNames() {
     TStringList names;
     names.reserve(static_cast<std::size_t>(TotalFiles));
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        std::string outName = naming.NameFor(ConvertJFLFileNameToString(JFLFileEntries[i].Name));
+        std::string outName = naming.NameFor(JFLEntryName(JFLFileEntries[i]));
         if (UnsafeNameReason(outName).empty()) naming.Wrote(outName);
         names.push_back(std::move(outName));
     }

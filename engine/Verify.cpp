@@ -7,6 +7,7 @@
 #include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 #include "Paths.h"
 #include "UnpackNames.h"
 
@@ -72,7 +73,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
         const std::string& outName = outNames[i];
-        const std::string label = UnpackedLabel(i, ConvertJFLFileNameToString(e.Name), outName);
+        const std::string label = UnpackedLabel(i, JFLEntryName(e), outName);
         const std::string path = JoinPath(DirPath, outName);
         auto finding = [&](K::TKind kind, const std::string& what, std::int64_t at = 0) {
             result.Findings.push_back({kind, i, outName, at, label + ": " + what});

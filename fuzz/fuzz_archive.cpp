@@ -1,9 +1,10 @@
 // Arbitrary bytes as a .jfl archive, through everything that reads one: open, a listing that
 // decodes every member, the structure check and the deep check, the description file (written
-// and read back), a full unpack and the verify of what it wrote. The engine's own errors are
-// expected outcomes. A finding is a sanitizer report, a decoder that yields bytes it did not
-// read, a file that appears or changes outside the output directory, or an input that does not
-// end (libFuzzer's -timeout).
+// and read back), a full unpack and the verify of what it wrote, the names read in a double-byte
+// code page, and a diff against a copy of the archive. The engine's own errors are expected
+// outcomes. A finding is a sanitizer report, a decoder that yields bytes it did not read, a
+// file that appears or changes outside the output directory, an archive that differs from its
+// own copy, or an input that does not end (libFuzzer's -timeout).
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,10 +16,12 @@
 #include <set>
 #include <string>
 
+#include "ArchiveDiff.h"
 #include "DeepCheck.h"
 #include "DescriptionReader.h"
 #include "EntryReading.h"
 #include "JFLFile.h"
+#include "NameEncoding.h"
 #include "Verify.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +37,7 @@ namespace {
 //                             that lead out of it ("link" to target.txt, "up" to l3)
 // Every level above the output directory must look the same after every input.
 struct TLayout {
-    fs::path root, l1, l2, l3, inner, output, archive, description, target;
+    fs::path root, l1, l2, l3, inner, output, archive, copy, description, target;
 };
 
 constexpr const char* kTargetText = "must stay as it is";
@@ -57,6 +60,7 @@ void MakeLayout() {
     l->inner = l->l3 / "inner";
     l->output = l->inner / "in";
     l->archive = l->inner / "in.jfl";
+    l->copy = l->inner / "copy.jfl";
     l->description = l->inner / "descriptor.txt";
     l->target = l->l3 / "target.txt";
     fs::create_directories(l->inner);
@@ -84,8 +88,9 @@ void Prepare(const TLayout& l, const std::uint8_t* data, std::size_t size) {
     fs::create_directories(l.output);
     fs::create_symlink(l.target, l.output / "link");
     fs::create_directory_symlink(l.l3, l.output / "up");
-    std::ofstream(l.archive, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    for (const fs::path& file : {l.archive, l.copy})
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void ExpectNothingOutside(const TLayout& l, const std::uint8_t* data, std::size_t size) {
@@ -102,7 +107,7 @@ void ExpectNothingOutside(const TLayout& l, const std::uint8_t* data, std::size_
         if (Names(level.dir) != level.names)
             Finding("a file appeared beside the output directory in " + level.dir.string());
     for (const std::string& name : Names(l.inner))
-        if (name != "in" && name != "in.jfl" && name != "descriptor.txt")
+        if (name != "in" && name != "in.jfl" && name != "copy.jfl" && name != "descriptor.txt")
             Finding("a file appeared beside the output directory: " + name);
     if (!fs::is_regular_file(fs::symlink_status(l.target)) || ReadAll(l.target) != kTargetText)
         Finding("the file behind a planted link was changed");
@@ -185,6 +190,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EJFLError&) {
     }
     UnInitJFL();
+    try {
+        const TJFLNameEncoding names("CP932");
+        InitJFLForReading(l.archive.string());
+        ListJFLEntries();
+    } catch (const EJFLError&) {
+    }
+    UnInitJFL();
+    try {
+        const TJFLDiffResult diff = DiffJFLArchives(l.archive.string(), l.copy.string());
+        if (!diff.Findings.empty())
+            Finding("the archive differs from its copy: " + diff.Findings[0].Text);
+    } catch (const EJFLError&) {
+    }
     ExpectNothingOutside(l, data, size);
     return 0;
 }

@@ -34,8 +34,8 @@ fail() {
 bytes() { head -c "$1" /dev/urandom >"$2"; }
 run() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
-# Members of every kind the format cares about, ASCII names only: a name outside ASCII is
-# stored as UTF-8 bytes by the Linux build and in the ANSI code page by the Windows one.
+# Members of every kind the format cares about, ASCII names only: without --names a name outside
+# ASCII is stored as UTF-8 bytes by the Linux build and in the ANSI code page by the Windows one.
 src=$work/src
 mkdir -p "$src/sub"
 : >"$src/empty.bin"
@@ -78,5 +78,31 @@ for mode in "" --rle --rle-bitmaps-only; do
     fail "$what: the Windows build unpacks the Linux archive into other files"
   diff -r "$expect" "$work/out/by-linux/windows" >/dev/null ||
     fail "$what: the Linux build unpacks the Windows archive into other files"
+done
+# Names in a code page (--names): for the same text names both builds store the same bytes, and
+# each unpacks the other's archive back to those names; on Windows they are wide-character
+# names. The second byte of "ソ" in CP932 is the byte of "\".
+for encoding in CP1251 CP932; do
+  names=$work/names-$encoding
+  mkdir -p "$names"
+  case $encoding in
+    CP1251) printf 'privet' >"$names/Привет.txt"; printf 'yolka' >"$names/Ёлка.bmp" ;;
+    CP932) printf 'soft' >"$names/ソフト.txt"; printf 'nihon' >"$names/日本語.bmp" ;;
+  esac
+  printf 'plain' >"$names/plain.txt"
+  linux pack "$names" "$work/linux-$encoding.jfl" --names $encoding
+  linux describe "$work/linux-$encoding.jfl" "$work/linux-$encoding.txt" --names $encoding
+  windows pack "$names" "$work/windows-$encoding.jfl" --names $encoding \
+    --order "$work/linux-$encoding.txt"
+  cmp -s "$work/linux-$encoding.jfl" "$work/windows-$encoding.jfl" ||
+    fail "--names $encoding: the Windows build stores the names in other bytes"
+  rm -rf "$work/out"
+  mkdir -p "$work/out/by-windows" "$work/out/by-linux"
+  windows unpack "$work/linux-$encoding.jfl" "$work/out/by-windows" --names $encoding
+  linux unpack "$work/windows-$encoding.jfl" "$work/out/by-linux" --names $encoding
+  diff -r "$names" "$work/out/by-windows/linux-$encoding" >/dev/null ||
+    fail "--names $encoding: the Windows build unpacks the Linux archive into other files"
+  diff -r "$names" "$work/out/by-linux/windows-$encoding" >/dev/null ||
+    fail "--names $encoding: the Linux build unpacks the Windows archive into other files"
 done
 echo "windows-roundtrip: the Windows and Linux kelvorn-cli agree"

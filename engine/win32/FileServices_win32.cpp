@@ -1,5 +1,6 @@
 // The file services on Windows. Names are the 8-bit strings of the system's ANSI code page,
-// as the archives store them; they reach the system through its wide entry points, converted
+// as the archives store them (UTF-8 text instead while the user has chosen a code page for the
+// names, CodePages.h); they reach the system through its wide entry points, converted
 // from that code page exactly as the ANSI entry points convert them, so that paths longer than
 // MAX_PATH still work and a listed name the code page cannot hold is never mapped to a
 // look-alike name of another file. Exclusive access is the share mode: every handle is opened
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CodePages.h"
 #include "FileServices.h"
 #include "Paths.h"
 #include "ScopeExit.h"
@@ -20,24 +22,32 @@ namespace JFLFile {
 
 namespace {
 
-// The ANSI code page's string as the ANSI entry points would hand it to the system.
+// The code page of the engine's paths: the ANSI one, or UTF-8 while names are text in a code
+// page the user chose (CodePages.h).
+UINT PathCodePage() {
+    return platform::Utf8Paths() ? CP_UTF8 : CP_ACP;
+}
+
+// The path's string as the ANSI entry points would hand it to the system (or its UTF-8 text).
 std::wstring Widen(std::string_view s) {
     if (s.empty()) return {};
-    const int n =
-        ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    const UINT cp = PathCodePage();
+    const int n = ::MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    ::MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
     return w;
 }
 
-// A name from the system in the ANSI code page. A character the code page lacks becomes "?"
-// instead of its nearest look-alike, so the name cannot be mistaken for another file's.
+// A name from the system in the ANSI code page (or as UTF-8). A character the code page lacks
+// becomes "?" instead of its nearest look-alike, so the name cannot be mistaken for another
+// file's.
 std::string Narrow(const wchar_t* w) {
-    const DWORD flags = ::GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int n = ::WideCharToMultiByte(CP_ACP, flags, w, -1, nullptr, 0, nullptr, nullptr);
+    const UINT cp = PathCodePage();
+    const DWORD flags = cp == CP_UTF8 || ::GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int n = ::WideCharToMultiByte(cp, flags, w, -1, nullptr, 0, nullptr, nullptr);
     if (n <= 1) return {};
     std::string s(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, flags, w, -1, s.data(), n, nullptr, nullptr);
+    ::WideCharToMultiByte(cp, flags, w, -1, s.data(), n, nullptr, nullptr);
     s.pop_back();  // the terminating NUL
     return s;
 }

@@ -2,10 +2,12 @@
 // about file handles.
 #include <io.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <string>
 
+#include "CodePages.h"
 #include "Paths.h"
 #include "Platform.h"
 #include "Reporting.h"
@@ -27,9 +29,15 @@ bool IsDeviceName(std::string_view component) {
     for (char c : component.substr(0, stem)) s.push_back(Upper(c));
     if (s == "CON" || s == "PRN" || s == "AUX" || s == "NUL" || s == "CONIN$" || s == "CONOUT$")
         return true;
-    // COM1 to COM9 and LPT1 to LPT9, and the superscript digits 1, 2 and 3 of the ANSI page.
-    if (s.size() != 4 || (s.compare(0, 3, "COM") != 0 && s.compare(0, 3, "LPT") != 0)) return false;
-    const auto d = static_cast<unsigned char>(s[3]);
+    // COM1 to COM9 and LPT1 to LPT9, and the superscript digits 1, 2 and 3: one byte of the
+    // ANSI page, or two of UTF-8 while names are UTF-8 text.
+    if (s.size() < 4 || (s.compare(0, 3, "COM") != 0 && s.compare(0, 3, "LPT") != 0)) return false;
+    const std::string_view digit = std::string_view(s).substr(3);
+    if (platform::Utf8Paths())
+        return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+               digit == "\xC2\xB2" || digit == "\xC2\xB3";
+    if (digit.size() != 1) return false;
+    const auto d = static_cast<unsigned char>(digit[0]);
     return (d >= '0' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
 }
 
@@ -99,8 +107,22 @@ std::string FileNameKey(std::string_view name) {
     std::string key(name);
     for (char& c : key)
         if (c == '/') c = '\\';
+    if (key.empty()) return key;
+    if (platform::Utf8Paths()) {  // UTF-8 text: every letter Windows upper-cases
+        const int n =
+            ::MultiByteToWideChar(CP_UTF8, 0, key.data(), static_cast<int>(key.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, key.data(), static_cast<int>(key.size()), wide.data(), n);
+        ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+        const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                            nullptr, 0, nullptr, nullptr);
+        key.assign(static_cast<std::size_t>(std::max(m, 0)), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), key.data(), m,
+                              nullptr, nullptr);
+        return key;
+    }
     // The code page's letters too: "\xE9" and "\xC9" name one file.
-    if (!key.empty()) ::CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+    ::CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
     return key;
 }
 

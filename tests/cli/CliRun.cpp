@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "WindowsApi.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -80,8 +82,14 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& workDi
     for (const std::string& a : args) command += " " + Quote(a);
 #ifdef _WIN32
     command += " <NUL >" + Quote(outPath) + " 2>" + Quote(errPath);
-    // cmd /c drops the outermost quotes of its command line; give it a pair to drop.
-    const int status = std::system(("\"" + command + "\"").c_str());
+    // cmd /c drops the outermost quotes of its command line; give it a pair to drop. The line
+    // goes as the wide string its UTF-8 spells, so that every character reaches the program.
+    const std::string line = "\"" + command + "\"";
+    std::wstring wide(line.size() + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
+    const int status = _wsystem(wide.c_str());
     const int exitCode = status;
 #else
     command += " </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);

@@ -12,8 +12,9 @@ struct CliResult {
     std::string Err;  // standard error
 };
 
-// Runs kelvorn-cli with `args` (no shell interpretation), standard input empty and both
-// outputs captured through files in `workDir`.
+// Runs kelvorn-cli with `args` (no shell interpretation; on Windows, UTF-8 text passed as the
+// wide characters it spells), standard input empty and both outputs captured through files in
+// `workDir`.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& workDir);
 
 // The binary under test: $KELVORN_CLI when set, else the one this build made.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -202,6 +204,39 @@ TEST_F(EditCli, RefusalsLeaveTheArchiveAsItWas) {
     }
     EXPECT_FALSE(fs::exists(Path("none.jfl")));
     EXPECT_EQ(NamesIn(dir.Str()), (std::set<std::string>{"a.jfl", "a.txt"}));
+}
+
+// With --names the names on the command line and of the files are text, stored in the code
+// page: an address, a new name and an added file's name alike.
+TEST_F(EditCli, NamesInACodePage) {
+    const std::string archive = File(
+        "a.jfl", ArchiveOfStreams({{"\xCF\xF0\xE8\xE2\xE5\xF2.txt", LiteralChunks(ToBytes("1"))},
+                                   {"plain.txt", LiteralChunks(ToBytes("2"))}}));
+    auto text = [](std::u8string_view s) { return std::string(s.begin(), s.end()); };
+    const std::string privet = text(u8"\u041F\u0440\u0438\u0432\u0435\u0442.txt");
+    const std::string abcText = text(u8"\u0410\u0411\u0412.txt");
+    const std::u8string world = u8"\u041C\u0438\u0440.bmp";
+    const std::string worldText = text(world);
+    const std::string base = dir.Str();
+    std::ofstream(fs::path(std::u8string(base.begin(), base.end())) / world, std::ios::binary)
+        << "3";  // by its wide name on Windows
+
+    const CliResult rename = Run({"rename", archive, "--names", "CP1251", privet, abcText});
+    ASSERT_EQ(rename.ExitCode, 0) << rename.Err;
+    const CliResult add = Run({"add", archive, JoinPath(base, worldText), "--names", "CP1251"});
+    ASSERT_EQ(add.ExitCode, 0) << add.Err;
+    EXPECT_EQ(add.Out, "added: " + worldText + "\n");
+
+    const Bytes after = ReadFile(archive);
+    auto nameAt = [&](std::size_t i) {
+        const char* field = reinterpret_cast<const char*>(after.data()) + JFLFile::kCountSize +
+                            i * JFLFile::kEntrySize + 16;
+        return std::string(field, strnlen(field, JFLFile::kNameSize));
+    };
+    EXPECT_EQ(nameAt(0), "\xC0\xC1\xC2.txt");
+    EXPECT_EQ(nameAt(1), "plain.txt");
+    EXPECT_EQ(nameAt(2), "\xCC\xE8\xF0.bmp");
+    EXPECT_EQ(Run({"check", archive, "--deep"}).ExitCode, 0);
 }
 
 #ifndef _WIN32

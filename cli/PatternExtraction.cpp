@@ -1,0 +1,44 @@
+#include "PatternExtraction.h"
+
+#include "Commands.h"
+#include "EntryExtraction.h"
+#include "JFLCommands.h"
+#include "LogLine.h"
+#include "MemberPatterns.h"
+#include "Output.h"
+#include "TerminalSinks.h"
+
+namespace kelvorn_cli {
+
+int ExtractMatching(const TRequest& r, std::FILE* out, std::FILE* err) {
+    using JFLFile::Plural;
+    const TCliOptions options(r);
+    TStreamLog log(out);
+    const JFLFile::TJFLBinding bound(
+        {r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
+    const JFLFile::TJFLExtracted extracted = JFLFile::WithOpenArchive(
+        [&] { JFLFile::InitJFLForReading(r.Archive); },
+        [&] {
+            JFLFile::TStringList unmatched;
+            const std::vector<std::int32_t> entries =
+                JFLFile::FindJFLEntries(r.Patterns, unmatched);
+            if (!unmatched.empty()) {
+                std::string quoted;
+                for (const std::string& p : unmatched)
+                    quoted += (quoted.empty() ? "" : ", ") + Quoted(p);
+                throw ECliError(
+                    unmatched.size() == 1
+                        ? quoted + " matches no member of " + Quoted(r.Archive)
+                        : JFLFile::Concat(unmatched.size(), " patterns match no member of ") +
+                              Quoted(r.Archive) + ": " + quoted);
+            }
+            return JFLFile::ExtractJFLEntries(entries, r.Dir);
+        });
+    if (!r.Verbose)
+        PutLine(err, "Extracted " + Plural(extracted.Files, "member", "members") + " of " +
+                         Quoted(r.Archive) + " into " + Quoted(r.Dir) + " (" +
+                         Plural(extracted.Bytes, "byte", "bytes") + ")");
+    return kExitSuccess;
+}
+
+}  // namespace kelvorn_cli
