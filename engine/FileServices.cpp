@@ -196,10 +196,14 @@ void TFileStream::Close() {
 
 void TFileStream::Discard() {
     if (handle_ != kNoHandle) Release();
-    if (fileMode_ != TFileMode::CreateNoFollow || name_.empty()) return;
+    // What cannot be removed is at worst left over.
     int err = 0;
-    platform::DeleteBelow(dir_, name_, err);  // what cannot be removed is at worst left over
-    name_.clear();
+    if (fileMode_ == TFileMode::CreateNoFollow && !name_.empty()) {
+        platform::DeleteBelow(dir_, name_, err);
+        name_.clear();
+    } else if (fileMode_ == TFileMode::Create) {
+        platform::RemoveFile(path_, err);
+    }
 }
 
 // ---- TTextFile ----

@@ -111,8 +111,8 @@ class TFileStream {
     // written. Afterwards the stream holds nothing.
     void Close();
     // Closes without writing out what is still buffered (if still open) and removes the file:
-    // for output that a failure left incomplete. Removes only what a CreateNoFollow stream
-    // made; any other stream is just closed.
+    // for output that a failure left incomplete. Removes only what a Create or CreateNoFollow
+    // stream made; a stream opened for reading is just closed.
     void Discard();
     const std::string& Path() const { return path_; }
 
@@ -186,6 +186,8 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
 TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err);
 // Removes the file `name` below `dir`, following no link within `name`.
 bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
+// Removes the file at `path` (a link there, not what it leads to).
+bool RemoveFile(const std::string& path, int& err);
 // Why the file system refused to create a file under a given name, for the errors that lie in
 // the name itself (a folder of it missing or not a folder, a link among its folders, a folder
 // in its place, too long, characters the file system does not take); "" for every error of

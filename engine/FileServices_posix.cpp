@@ -219,6 +219,12 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
     return deleted;
 }
 
+bool RemoveFile(const std::string& path, int& err) {
+    if (::unlink(path.c_str()) == 0) return true;
+    err = errno;
+    return false;
+}
+
 std::string NameRefusalText(int err) {
     switch (err) {
         case ENOENT:

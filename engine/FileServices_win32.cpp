@@ -6,15 +6,13 @@
 // without sharing, so while one is open no other open of the file succeeds, in this process
 // or any other. A file is emptied only once the handle is ours, so a file that someone else
 // holds is never truncated.
-#include "FileServices.h"
-
-#include "WindowsApi.h"
-
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
+#include "FileServices.h"
 #include "Paths.h"
+#include "WindowsApi.h"
 
 namespace JFLFile {
 
@@ -289,6 +287,12 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
     TFoldersBelow folders;
     std::string path;
     if (!folders.Walk(dir, name, path, err)) return false;
+    if (::DeleteFileW(SystemPath(path).c_str())) return true;
+    err = static_cast<int>(::GetLastError());
+    return false;
+}
+
+bool RemoveFile(const std::string& path, int& err) {
     if (::DeleteFileW(SystemPath(path).c_str())) return true;
     err = static_cast<int>(::GetLastError());
     return false;
