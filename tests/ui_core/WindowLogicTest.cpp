@@ -188,10 +188,12 @@ TEST_F(WindowLogic, SaveLogWritesThePanesLinesWithCrLf) {
 TEST_F(WindowLogic, FailedSaveLogKeepsThePaneAndTheFile) {
     const std::string path = dir / "held.log";
     WriteFile(path, ToBytes("old"));
-    JFLFile::TFileStream holder(path, JFLFile::TFileMode::OpenRead);
     main.Log.Text = "kept\n";
     main.Answers.Pickers = {path};
-    Click(kelvorn_ui::Button2Click);
+    {
+        const JFLFile::TFileStream holder(path, JFLFile::TFileMode::OpenRead);
+        Click(kelvorn_ui::Button2Click);
+    }
     EXPECT_EQ(main.Answers.ErrorBoxes,
               std::vector<std::string>{"Unable to create file \"" + path + "\"."});
     EXPECT_EQ(main.Log.Text, "kept\n");
