@@ -18,22 +18,11 @@ namespace kelvorn_cli {
 namespace {
 
 using JFLFile::Concat;
+using JFLFile::NameList;
+using JFLFile::Plural;
 
 std::string Quoted(const std::string& s) {
     return "\"" + s + "\"";
-}
-
-std::string Plural(std::int64_t n, const char* one, const char* many) {
-    return Concat(n, " ", n == 1 ? one : many);
-}
-
-// "a, b, c" for at most a handful of names, then how many more.
-std::string NameList(const std::vector<std::string>& names) {
-    constexpr std::size_t kShown = 8;
-    std::string s;
-    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? ", " : "") + names[i];
-    if (names.size() > kShown) s += Concat(" and ", names.size() - kShown, " more");
-    return s;
 }
 
 std::int64_t FileSizeOr0(const std::string& path) {
@@ -134,7 +123,8 @@ int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
 int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
-    const JFLFile::TJFLBinding bound({r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
+    const JFLFile::TJFLBinding bound(
+        {r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
     const std::string path = JFLFile::WithOpenArchive(
         [&] { JFLFile::InitJFLForReading(r.Archive); },
         [&] {
@@ -153,11 +143,11 @@ int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
 }
 
 int List(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const std::vector<TListRow> rows = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return ReadListing(); });
+    const std::vector<JFLFile::TJFLListedEntry> rows = JFLFile::WithOpenArchive(
+        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return JFLFile::ListJFLEntries(); });
     PrintListing(rows, out);
     std::vector<std::string> endedEarly;
-    for (const TListRow& row : rows)
+    for (const JFLFile::TJFLListedEntry& row : rows)
         if (row.EndedEarly) endedEarly.push_back(row.Name);
     if (endedEarly.empty()) return kExitSuccess;
     std::fflush(out);

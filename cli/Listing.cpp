@@ -2,26 +2,10 @@
 
 #include <algorithm>
 
-#include "JFLFile.h"
 #include "LogLine.h"
+#include "Utf8.h"
 
 namespace kelvorn_cli {
-
-std::vector<TListRow> ReadListing() {
-    using namespace JFLFile;
-    std::vector<TListRow> rows;
-    rows.reserve(JFLFileEntries.size());
-    TFileStream& archive = *JFLFileStream;
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
-        archive.Seek(e.Offset);
-        const TDecodeResult r =
-            DecodeChunks(archive, EndMark(e), [](const std::uint8_t*, std::size_t) {});
-        rows.push_back(
-            {i, ConvertJFLFileNameToString(e.Name), e.Offset, e.Size, r.Written, r.EndedEarly});
-    }
-    return rows;
-}
 
 std::string Printable(const std::string& text) {
     std::string s = text;
@@ -38,18 +22,11 @@ constexpr const char* kGap = "  ";
 // Columns on a terminal: UTF-8 text counts its characters, anything else its bytes.
 std::size_t DisplayWidth(const std::string& s) {
     std::size_t width = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80           ? 1
-                                : (c >> 5) == 0x6  ? 2
-                                : (c >> 4) == 0xE  ? 3
-                                : (c >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (len == 0 || i + len > s.size()) return s.size();
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return s.size();
+    char32_t cp;
+    for (std::size_t i = 0; i < s.size(); ++width) {
+        const std::size_t len = JFLFile::Utf8SequenceAt(s, i, cp);
+        if (len == 0) return s.size();
         i += len;
-        ++width;
     }
     return width;
 }
@@ -66,7 +43,7 @@ void PutLeft(std::FILE* out, const std::string& s, std::size_t width) {
 
 }  // namespace
 
-void PrintListing(const std::vector<TListRow>& rows, std::FILE* out) {
+void PrintListing(const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out) {
     using JFLFile::Concat;
     struct TCells {
         std::string Index, Name, Offset, Size, Length;
@@ -76,7 +53,7 @@ void PrintListing(const std::vector<TListRow>& rows, std::FILE* out) {
     cells.reserve(rows.size() + 2);
     cells.push_back({"Index", "Name", "Offset", "Size", "Length", false});
     std::int64_t total = 0;
-    for (const TListRow& r : rows) {
+    for (const JFLFile::TJFLListedEntry& r : rows) {
         cells.push_back({Concat(r.Index), Printable(r.Name), Concat(r.Offset), Concat(r.Size),
                          Concat(r.Length), r.EndedEarly});
         total += r.Length;

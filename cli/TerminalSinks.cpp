@@ -4,21 +4,12 @@
 #include <cinttypes>
 
 #include "JFLFile.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "Platform.h"
 
 namespace kelvorn_cli {
 
 bool IsTerminal(std::FILE* f) {
-#ifdef _WIN32
-    return _isatty(_fileno(f)) != 0;
-#else
-    return isatty(fileno(f)) != 0;
-#endif
+    return JFLFile::platform::IsTerminal(f);
 }
 
 void TStreamLog::Append(std::string_view line) {

@@ -111,8 +111,8 @@ class TProgressLine {
 class TOverallBar final : public JFLFile::TJFLProgressBar {
   public:
     explicit TOverallBar(TProgressLine& line) : line_(line) {}
-    void SetMin(std::int32_t v) override { min_ = v; }
-    void SetMax(std::int32_t v) override { max_ = v; }
+    void SetMin(std::int32_t) override {}
+    void SetMax(std::int32_t) override {}
     void SetPosition(std::int32_t v) override {
         position_ = v;
         if (v > done_) done_ = v;
@@ -123,7 +123,7 @@ class TOverallBar final : public JFLFile::TJFLProgressBar {
 
   private:
     TProgressLine& line_;
-    std::int32_t min_ = 0, max_ = 0, position_ = 0, done_ = 0;
+    std::int32_t position_ = 0, done_ = 0;
 };
 
 // The per-file bar follows the bytes read of the member being packed; summed over the
@@ -132,8 +132,8 @@ class TOverallBar final : public JFLFile::TJFLProgressBar {
 class TMemberBar final : public JFLFile::TJFLProgressBar {
   public:
     explicit TMemberBar(TProgressLine& line) : line_(line) {}
-    void SetMin(std::int32_t v) override { min_ = v; }
-    void SetMax(std::int32_t v) override { max_ = v; }
+    void SetMin(std::int32_t) override {}
+    void SetMax(std::int32_t) override {}
     void SetPosition(std::int32_t v) override {
         const auto now = static_cast<std::uint32_t>(v),
                    before = static_cast<std::uint32_t>(position_);
@@ -146,7 +146,7 @@ class TMemberBar final : public JFLFile::TJFLProgressBar {
 
   private:
     TProgressLine& line_;
-    std::int32_t min_ = 0, max_ = 0, position_ = 0;
+    std::int32_t position_ = 0;
     std::int64_t bytesRead_ = 0;
 };
 

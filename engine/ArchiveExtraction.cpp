@@ -7,19 +7,6 @@
 
 namespace JFLFile {
 
-namespace {
-
-// "a.txt, b.bin" for at most a handful of names, then how many more.
-std::string NameList(const TStringList& names) {
-    constexpr std::size_t kShown = 8;
-    std::string s;
-    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? ", " : "") + names[i];
-    if (names.size() > kShown) s += Concat(" and ", names.size() - kShown, " more");
-    return s;
-}
-
-}  // namespace
-
 void ExtractFullJFLToDirectory(const std::string& DirPath) {
     const std::string FullDir = JoinPath(DirPath, ArchiveBaseName(JFLFileName));
     if (!DirectoryExists(FullDir)) CreateDir(FullDir);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
@@ -12,27 +13,20 @@ namespace JFLFile {
 
 namespace {
 
-std::string EntryLabel(std::int32_t i, const std::string& name) {
-    return Concat("entry ", i, " \"", name, "\"");
-}
-
 struct TRange {
     std::int64_t First, Last;  // inclusive
     std::int32_t Entry;
 };
 
-}  // namespace
+using TFindings = std::vector<TJFLFinding>;
 
-std::vector<TJFLFinding> DeepCheckJFL() {
-    std::vector<TJFLFinding> findings;
+// The gap between the table and the first member's data: five zero bytes.
+void CheckGap(TFindings& findings) {
     TFileStream& archive = *JFLFileStream;
     const std::int64_t length = archive.Size();
-    const std::int32_t count = TotalFiles;
-    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(count) * kEntrySize;
-
-    // The gap between the table and the first member's data: five zero bytes.
+    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
     std::int64_t firstData = length;
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < TotalFiles; ++i)
         if (JFLFileEntries[i].Offset >= tableEnd)
             firstData = std::min<std::int64_t>(firstData, JFLFileEntries[i].Offset);
     if (firstData - tableEnd != kGapSize) {
@@ -40,18 +34,25 @@ std::vector<TJFLFinding> DeepCheckJFL() {
             {true, -1,
              Concat(firstData - tableEnd, " bytes lie between the table and the first member, not ",
                     kGapSize, " zero bytes")});
-    } else {
-        std::uint8_t gap[kGapSize] = {};
-        archive.Seek(tableEnd);
-        archive.Read(gap, kGapSize);
-        if (std::any_of(gap, gap + kGapSize, [](std::uint8_t b) { return b != 0; }))
-            findings.push_back(
-                {true, -1, "the 5 bytes between the table and the first member are not zeros"});
+        return;
     }
+    std::uint8_t gap[kGapSize] = {};
+    archive.Seek(tableEnd);
+    archive.Read(gap, kGapSize);
+    if (std::any_of(gap, gap + kGapSize, [](std::uint8_t b) { return b != 0; }))
+        findings.push_back(
+            {true, -1, "the 5 bytes between the table and the first member are not zeros"});
+}
 
+// Each entry on its own: its name, its fields, and its chunk stream decoded. Returns the
+// stored ranges of the entries whose data could be decoded.
+std::vector<TRange> CheckEntries(TFindings& findings) {
+    TFileStream& archive = *JFLFileStream;
+    const std::int64_t length = archive.Size();
+    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
     std::unordered_map<std::string, std::int32_t> firstByName;
     std::vector<TRange> ranges;
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
         const std::string name = ConvertJFLFileNameToString(e.Name);
         const std::string label = EntryLabel(i, name);
@@ -90,9 +91,7 @@ std::vector<TJFLFinding> DeepCheckJFL() {
         if (last >= length)
             damage(Concat("its stored range ", e.Offset, "..", last,
                           " runs past the end of the file (", length, " bytes)"));
-        archive.Seek(e.Offset);
-        const TDecodeResult decoded =
-            DecodeChunks(archive, EndMark(e), [](const std::uint8_t*, std::size_t) {});
+        const TDecodeResult decoded = DecodeJFLEntry(e, [](const std::uint8_t*, std::size_t) {});
         if (decoded.EndedEarly)
             damage(Concat("its chunk stream runs past the end of the file at position ",
                           archive.Position()));
@@ -101,8 +100,11 @@ std::vector<TJFLFinding> DeepCheckJFL() {
                           last + 1, " where its Size puts the end"));
         ranges.push_back({e.Offset, last, i});
     }
+    return ranges;
+}
 
-    // Stored ranges: identical ones share data; any other overlap is damage.
+// Stored ranges: identical ones share data; any other overlap is damage.
+void CheckOverlaps(TFindings& findings, std::vector<TRange> ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const TRange& a, const TRange& b) {
         return a.First != b.First ? a.First < b.First
                : a.Last != b.Last ? a.Last < b.Last
@@ -123,6 +125,14 @@ std::vector<TJFLFinding> DeepCheckJFL() {
         if (!widest || r.Last > widest->Last) widest = &r;
         if (!previous || previous->First != r.First || previous->Last != r.Last) previous = &r;
     }
+}
+
+}  // namespace
+
+std::vector<TJFLFinding> DeepCheckJFL() {
+    TFindings findings;
+    CheckGap(findings);
+    CheckOverlaps(findings, CheckEntries(findings));
     return findings;
 }
 

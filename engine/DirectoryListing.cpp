@@ -8,12 +8,6 @@ namespace JFLFile {
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kSearchCuts = "\\/:";
-#else
-constexpr std::string_view kSearchCuts = "/";
-#endif
-
 char FoldCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -53,16 +47,14 @@ bool MatchesWildcard(std::string_view name, std::string_view mask) {
 }
 
 TDirSearch SplitDirSearch(std::string_view search) {
-    const std::size_t cut = search.find_last_of(kSearchCuts);
+    const std::size_t cut = search.find_last_of(kFileNameCuts);
     if (cut == std::string_view::npos) return {".", std::string(search)};
-    std::string dir(search.substr(0, cut + 1));
-#ifdef _WIN32
-    if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':')
-        dir.pop_back();
-#else
-    if (dir.size() > 1) dir.pop_back();  // "/" itself keeps its slash
-#endif
-    return {std::move(dir), std::string(search.substr(cut + 1))};
+    return {std::string(SearchFolder(search.substr(0, cut + 1))),
+            std::string(search.substr(cut + 1))};
+}
+
+TStringList GetDirFiles(const std::string& DirPath, bool AbsoluteMode) {
+    return GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, AbsoluteMode);
 }
 
 TStringList GetDirContent(const std::string& DirPath, const std::string& Pattern, bool Dirs,

@@ -50,13 +50,8 @@ void WriteZeros(TFileStream& archive, std::int64_t n) {
     }
 }
 
-// A full block is copied as what it is, a fixed size, which compilers make a few vector moves;
-// a copy of a varying length costs more than the rest of the block's framing.
 inline void CopyBlock(std::uint8_t* to, const std::uint8_t* from, std::uint8_t length) {
-    if (length == kMaxBlockLen)
-        std::memcpy(to, from, kMaxBlockLen);
-    else
-        std::memcpy(to, from, length);
+    WithBlockLength(length, [&](std::size_t len) { std::memcpy(to, from, len); });
 }
 
 // Streams one member into the archive as chunks, one block at a time. Whether a block is compressed
@@ -114,7 +109,7 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
 }  // namespace
 
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
-    PackJFLFiles(GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, true), SizeLimit);
+    PackJFLFiles(GetDirFiles(DirPath, true), SizeLimit);
 }
 
 void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {

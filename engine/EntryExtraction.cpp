@@ -1,6 +1,7 @@
 // Decoding one member's chunk stream into a file of its own.
 #include "EntryExtraction.h"
 
+#include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
@@ -26,11 +27,9 @@ TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
     TFileStream& archive = *JFLFileStream;
     TDecodeResult decoded;
     try {
-        archive.Seek(entry.Offset);
-        Log("Begin position:", archive.Position());
-        decoded =
-            DecodeChunks(archive, EndMark(entry),
-                         [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
+        Log("Begin position:", static_cast<std::int64_t>(entry.Offset));  // where decoding starts
+        decoded = DecodeJFLEntry(
+            entry, [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
         if (decoded.EndedEarly) Log("Data ended early at position:", archive.Position());
         Log("End position:", archive.Position());
         Log("Final file size:", out.Position());

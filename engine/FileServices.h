@@ -14,29 +14,9 @@
 #include <string_view>
 
 #include "JFLErrors.h"
+#include "Platform.h"
 
 namespace JFLFile {
-
-// The platform's path separator, used in file operations and log lines alike.
-#ifdef _WIN32
-inline constexpr char PathDelim = '\\';
-#else
-inline constexpr char PathDelim = '/';
-#endif
-
-// An operating system file handle (a descriptor, or a Windows HANDLE).
-using TOsHandle = std::intptr_t;
-inline constexpr TOsHandle kNoHandle = -1;
-
-enum class TFileMode {
-    OpenRead,  // an existing file, for reading
-    Create,    // create or replace, for reading and writing; emptied only once it is ours
-    // Create for a name that comes from an archive, below a directory the caller chose: no
-    // symbolic link below that directory is followed. A link, a special file or a file with
-    // further hard links in the file's own place is replaced by a new file, never written
-    // through; a link among the folders of the name fails the create.
-    CreateNoFollow,
-};
 
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
@@ -173,38 +153,6 @@ void CreateDir(const std::string& path);
 bool EnumerateDirectory(
     const std::string& path,
     const std::function<void(const std::string& name, bool isDirectory)>& visit);
-
-// ---- The platform layer (one implementation per operating system) ----
-namespace platform {
-// Opens exclusively (OpenRead or Create); `size` receives the size of a file opened for
-// reading (0 for a created one). Returns kNoHandle and sets err on failure.
-TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err);
-// Creates or replaces the file `name` below the directory `dir` as TFileMode::CreateNoFollow
-// says, exclusively, for reading and writing. `dir` is taken as it is, links included; in
-// `name` a folder that is a link, or a ".." folder, fails the create. Returns kNoHandle and
-// sets err on failure.
-TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err);
-// Removes the file `name` below `dir`, following no link within `name`.
-bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
-// Removes the file at `path` (a link there, not what it leads to).
-bool RemoveFile(const std::string& path, int& err);
-// Why the file system refused to create a file under a given name, for the errors that lie in
-// the name itself (a folder of it missing or not a folder, a link among its folders, a folder
-// in its place, too long, characters the file system does not take); "" for every error of
-// the environment (no space, no access, read-only, a held lock, too many open files, ...).
-std::string NameRefusalText(int err);
-// Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
-TOsHandle CreateTextFile(const std::string& path, int& err);
-// Positioned reads and writes; they return the bytes moved, or -1 and set err.
-std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
-std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
-void CloseHandle(TOsHandle h);
-// Lowers the calling thread's priority a step below the process's other threads, for a
-// helper thread that should give way when both want a processor.
-void LowerThreadPriority();
-// The run-time error text for a platform error number.
-std::string InOutErrorText(int err);
-}  // namespace platform
 
 [[noreturn]] void RaiseInOutError(int err);
 

@@ -72,6 +72,9 @@ TStringList CheckJFLStructure();
 // The directory's files (Dirs false) or subdirectories (Dirs true), in enumeration order.
 TStringList GetDirContent(const std::string& DirPath, const std::string& Pattern, bool Dirs,
                           bool AbsoluteMode);
+// The files packing takes from DirPath: GetDirContent with the search that matches every
+// entry ("<separator>*.*"), full paths or names alone.
+TStringList GetDirFiles(const std::string& DirPath, bool AbsoluteMode);
 // Packs every file of DirPath into the archive InitJFLForWriting created.
 void CreateFullJFLFromDirectory(const std::string& DirPath);
 // Rewrites a block of OLen bytes (positions 1..OLen) as a complete chunk sequence and sets

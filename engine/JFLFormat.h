@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace JFLFile {
@@ -97,6 +98,18 @@ struct TJFRLESearch {
     std::uint8_t Number = 0;
 };
 
+// ---- The full block ------------------------------------------------------------------------
+// Calls f(n) with the full block's length as a compile-time constant when n is one: an inlined
+// copy of the packer's full block then becomes a few vector moves instead of a copy of varying
+// length, which costs more than the rest of the block's framing.
+template <class F>
+inline void WithBlockLength(std::size_t n, F&& f) {
+    if (n == static_cast<std::size_t>(kMaxBlockLen))
+        f(std::integral_constant<std::size_t, kMaxBlockLen>{});
+    else
+        f(n);
+}
+
 // ---- Chunk encoding --------------------------------------------------------------------------
 struct TChunkHeader {
     bool Run;    // run chunk: one value byte repeated Length + kRunBias times
@@ -139,12 +152,8 @@ TDecodeResult DecodeChunks(Source& src, std::int64_t endMark, Sink&& sink) {
         if constexpr (requires { src.ReadSpan(std::size_t{}); }) {
             if (!h.Run && h.Length > 0) {
                 if (const std::uint8_t* bytes = src.ReadSpan(static_cast<std::size_t>(h.Length))) {
-                    // The packer's full chunk with its length as a constant: an inlined sink
-                    // then copies it in a few vector moves instead of a varying-length copy.
-                    if (h.Length == kMaxBlockLen)
-                        sink(bytes, static_cast<std::size_t>(kMaxBlockLen));
-                    else
-                        sink(bytes, static_cast<std::size_t>(h.Length));
+                    WithBlockLength(static_cast<std::size_t>(h.Length),
+                                    [&](std::size_t len) { sink(bytes, len); });
                     result.Written += h.Length;
                     continue;
                 }

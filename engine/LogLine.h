@@ -1,5 +1,5 @@
-// Building the engine's log lines. Numbers are plain decimal of the signed value. Nothing is
-// formatted when no log pane is listening.
+// Building the engine's log lines and messages. Numbers are plain decimal of the signed value.
+// Nothing is formatted when no log pane is listening.
 #pragma once
 
 #include <charconv>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "Reporting.h"
 
@@ -36,6 +37,25 @@ std::string Concat(const Parts&... parts) {
     std::string s;
     (detail::AppendPart(s, parts), ...);
     return s;
+}
+
+// "1 entry", "2 entries".
+inline std::string Plural(std::int64_t n, std::string_view one, std::string_view many) {
+    return Concat(n, " ", n == 1 ? one : many);
+}
+
+// "a, b, c" for at most a handful of names, then how many more.
+inline std::string NameList(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 8;
+    std::string s;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? ", " : "") + names[i];
+    if (names.size() > kShown) s += Concat(" and ", names.size() - kShown, " more");
+    return s;
+}
+
+// How findings and messages name an entry: `entry 3 "intro.bmp"`.
+inline std::string EntryLabel(std::int32_t index, std::string_view name) {
+    return Concat("entry ", index, " \"", name, "\"");
 }
 
 // Appends one line to the log pane.

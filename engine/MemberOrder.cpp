@@ -9,8 +9,7 @@ namespace JFLFile {
 
 TStringList OrderJFLMembers(const std::string& DirPath,
                             const std::vector<TJFLDescribedEntry>& Described) {
-    const TStringList files =
-        GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, false);
+    const TStringList files = GetDirFiles(DirPath, false);
     const std::unordered_set<std::string> present(files.begin(), files.end());
 
     TStringList ordered, missing;

@@ -120,7 +120,7 @@ void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
         }
         platform::CloseHandle(handle);
         if (!last && !failed) return;  // told to stop
-        if (!told) {  // an empty file, or one whose first read failed
+        if (!told) {                   // an empty file, or one whose first read failed
             notice.Last = !failed;
             Post(lane, notice);
         }

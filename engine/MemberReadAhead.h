@@ -69,8 +69,8 @@ class TMemberReadAhead {
     // piece marked last is the end of its file's bytes.
     struct TNotice {
         enum TKind { kOpened, kOpenFailed, kBytes, kReadFailed, kBufferDone } Kind = kOpened;
-        std::int64_t Size = 0;            // kOpened
-        int Error = 0;                    // kOpenFailed
+        std::int64_t Size = 0;                // kOpened
+        int Error = 0;                        // kOpenFailed
         const std::uint8_t* Bytes = nullptr;  // kOpened, kBytes: the piece, if any
         std::size_t Length = 0;
         bool Last = false;
@@ -119,9 +119,9 @@ class TMemberReadAhead {
 
     // The packer's side.
     TLane& CurrentLane() { return lanes_[static_cast<std::size_t>(current_) % kReaders]; }
-    TNotice Wait();                         // the current file's next notice
-    void TakePiece(const TNotice& notice);  // makes the notice's piece the one at hand
-    void GiveBack();                        // done with the piece at hand
+    TNotice Wait();                          // the current file's next notice
+    void TakePiece(const TNotice& notice);   // makes the notice's piece the one at hand
+    void GiveBack();                         // done with the piece at hand
     static void ReturnBuffers(TLane& lane);  // hands the buffers given back to the reader
 
     const TStringList* paths_;

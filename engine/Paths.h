@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace JFLFile {
 
@@ -14,12 +15,16 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // "/" elsewhere).
 std::string ExtractFileName(std::string_view path);
 
+// The parts of a name between its separators, empty ones included ("a//b/" gives "a", "",
+// "b", "").
+std::vector<std::string_view> SplitComponents(std::string_view name);
+
 // An archive's base name: its file name up to the first ".", or the whole file name.
 std::string ArchiveBaseName(std::string_view archivePath);
 
 // The name as the file system tells names apart: on Windows, where names that differ only in
 // letter case or in "/" for "\\" are one file, its letters upper-cased and its separators
-// made "\\"; elsewhere the name itself.
+// made "\\"; elsewhere the name itself (defined by the platform layer).
 std::string FileNameKey(std::string_view name);
 
 // Why a stored name must not be written below an output directory ("" when it is safe):

@@ -52,10 +52,10 @@ TRunBits RunBits(const TJFLBlockContent& Block) {
                                 : _mm_srli_si128(x, 1);
         return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
     };
-    bits.Words[0] = equalToNext(0) | equalToNext(1) << 16 | equalToNext(2) << 32 |
-                    equalToNext(3) << 48;
-    bits.Words[1] = equalToNext(4) | equalToNext(5) << 16 | equalToNext(6) << 32 |
-                    equalToNext(7) << 48;
+    bits.Words[0] =
+        equalToNext(0) | equalToNext(1) << 16 | equalToNext(2) << 32 | equalToNext(3) << 48;
+    bits.Words[1] =
+        equalToNext(4) | equalToNext(5) << 16 | equalToNext(6) << 32 | equalToNext(7) << 48;
 #else
     // Eight neighbours at a time: a byte of x ^ y is zero exactly where they are equal.
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -156,11 +156,8 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
         // No three equal bytes in a row: the scan and the rebuild would give the whole block
         // as one literal chunk, which is what most blocks of sound, text and true-colour
         // pixels are, so it is written as such without building the segment table.
-        // The packer's full block moves at its fixed size: a few vector moves.
-        if (OLen == kMaxBlockLen)
-            std::memmove(Block.Bytes + 1, Block.Bytes, kMaxBlockLen);
-        else
-            std::memmove(Block.Bytes + 1, Block.Bytes, OLen);
+        WithBlockLength(OLen,
+                        [&](std::size_t len) { std::memmove(Block.Bytes + 1, Block.Bytes, len); });
         Block.Bytes[0] = LiteralControlByte(OLen);
         OLen = static_cast<std::uint8_t>(OLen + 1);
     }

@@ -1,7 +1,5 @@
 #include "Reporting.h"
 
-#include <cstdlib>
-
 namespace JFLFile {
 
 TJFLLogPane* Memo = nullptr;
@@ -62,17 +60,6 @@ TJFLBinding::~TJFLBinding() {
 
 const TJFLOptions& JFLOptions() {
     return BoundOptions ? *BoundOptions : kStartOptions;
-}
-
-std::string DefaultDescriptorPath() {
-#ifdef _WIN32
-    return "c:\\temp\\descriptor.txt";
-#else
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = tmp && *tmp ? tmp : "/tmp";
-    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir + "/descriptor.txt";
-#endif
 }
 
 }  // namespace JFLFile

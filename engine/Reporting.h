@@ -89,7 +89,7 @@ class TJFLBinding {
 };
 
 // The description file path the options start with: "c:\temp\descriptor.txt" on Windows,
-// the same name in the temporary directory elsewhere.
+// the same name in the temporary directory elsewhere (defined by the platform layer).
 std::string DefaultDescriptorPath();
 
 }  // namespace JFLFile

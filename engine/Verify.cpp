@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "EntryReading.h"
 #include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
@@ -43,8 +44,9 @@ class TComparer {
     std::int64_t firstDifference_ = -1;
 };
 
-std::string EntryLabel(std::int32_t i, const std::string& name, const std::string& outName) {
-    std::string label = Concat("entry ", i, " \"", name, "\"");
+// The entry, and the name it was unpacked under when that is another.
+std::string UnpackedLabel(std::int32_t i, const std::string& name, const std::string& outName) {
+    std::string label = EntryLabel(i, name);
     if (outName != name) label += Concat(" (unpacked as \"", outName, "\")");
     return label;
 }
@@ -59,8 +61,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
     if (!DirectoryExists(DirPath)) throw EJFLError("\"" + DirPath + "\" is not a directory");
     using K = TJFLVerifyFinding;
     TJFLVerifyResult result;
-    const TStringList files =
-        GetDirContent(DirPath, std::string(1, PathDelim) + "*.*", false, false);
+    const TStringList files = GetDirFiles(DirPath, false);
     const std::unordered_set<std::string> present(files.begin(), files.end());
     result.Files = static_cast<std::int32_t>(files.size());
 
@@ -71,7 +72,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];
         const std::string& outName = outNames[i];
-        const std::string label = EntryLabel(i, ConvertJFLFileNameToString(e.Name), outName);
+        const std::string label = UnpackedLabel(i, ConvertJFLFileNameToString(e.Name), outName);
         const std::string path = JoinPath(DirPath, outName);
         auto finding = [&](K::TKind kind, const std::string& what, std::int64_t at = 0) {
             result.Findings.push_back({kind, i, outName, at, label + ": " + what});
@@ -95,8 +96,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
             continue;
         }
         TComparer compare(*file);
-        archive.Seek(e.Offset);
-        const TDecodeResult decoded = DecodeChunks(archive, EndMark(e), compare);
+        const TDecodeResult decoded = DecodeJFLEntry(e, compare);
         if (decoded.EndedEarly) {
             finding(K::kEndsEarly, Concat("its data runs past the end of the archive at position ",
                                           archive.Position()));

@@ -17,6 +17,7 @@
 
 #include "DeepCheck.h"
 #include "DescriptionReader.h"
+#include "EntryReading.h"
 #include "JFLFile.h"
 #include "Verify.h"
 
@@ -133,11 +134,10 @@ class TBar : public TJFLProgressBar {
 void ListMembers() {
     for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
         const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
-        JFLFileStream->Seek(e.Offset);
         std::int64_t counted = 0;
-        const TDecodeResult r = DecodeChunks(
-            *JFLFileStream, EndMark(e),
-            [&](const std::uint8_t*, std::size_t n) { counted += static_cast<std::int64_t>(n); });
+        const TDecodeResult r = DecodeJFLEntry(e, [&](const std::uint8_t*, std::size_t n) {
+            counted += static_cast<std::int64_t>(n);
+        });
         const std::int64_t read = JFLFileStream->Position() - e.Offset;
         if (counted != r.Written) Finding("the decoder's count differs from what it delivered");
         if (read < 0 || r.Written > 65 * read) Finding("a member yielded bytes that were not read");

@@ -3,8 +3,9 @@
 // the system's own error, leaves no stream open (the same command succeeds once the fault is
 // gone) and damages nothing that existed before.
 //
-// The faults are made with POSIX means: file size limits, flock in a child process, file
-// system user ids and descriptor limits.
+// The faults are made with POSIX means: a real full file system, flock in a child process,
+// file system user ids and descriptor limits. (WriteFailureTest makes every write site fail on
+// every system.)
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -34,27 +35,6 @@ namespace {
 
 using namespace JFLFile;
 namespace fs = std::filesystem;
-
-// While it lives, no file of this process may grow beyond `bytes`: writes past the limit fail
-// with EFBIG instead of killing the process with SIGXFSZ, as on a disk that is full.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, savedHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t savedHandler_;
-};
 
 // While it lives, no further descriptor can be opened.
 class NoMoreDescriptors {
@@ -209,16 +189,6 @@ class Fault : public EngineTest {
         }
         return src;
     }
-    // The table room of an archive whose packing failed: all zeros, as far as the file goes.
-    static bool TableIsZero(const Bytes& archive) {
-        if (archive.size() < kCountSize) return true;
-        std::int32_t count = 0;
-        std::memcpy(&count, archive.data(), sizeof count);
-        const std::int64_t end =
-            std::min<std::int64_t>(static_cast<std::int64_t>(archive.size()), DataStart(count));
-        return std::all_of(archive.begin() + kCountSize, archive.begin() + end,
-                           [](std::uint8_t b) { return b == 0; });
-    }
     // The pack succeeds once the fault is gone, the members are untouched, and the archive
     // unpacks to them.
     void ExpectPackWorks(const std::string& archive, const std::string& src,
@@ -234,40 +204,6 @@ class Fault : public EngineTest {
         EXPECT_EQ(ReadFile(JoinPath(src, "mid")), Distinct(midSize));
     }
 };
-
-TEST_F(Fault, DiskFullDuringUnpack) {
-    constexpr std::size_t kMid = 300 * 1024;  // more than one buffer, more than the limit
-    const std::string archive = Archive(kMid);
-    const Bytes before = ReadFile(archive);
-    std::string error;
-    {
-        FileSizeLimit full(64 * 1024);
-        error = ErrorOf([&] { RunUnpackCommand(archive, dir.Str()); });
-    }
-    EXPECT_EQ(error, "Stream write error");
-    EXPECT_EQ(ReadText(Out("first")), "one") << "the entry before is whole";
-    EXPECT_FALSE(fs::exists(Out("mid"))) << "no cut-off file is left looking like the member";
-    EXPECT_FALSE(fs::exists(Out("last"))) << "the unpack ended at the fault";
-    ExpectNothingElseDamaged(archive, before);
-    ExpectUnpackWorks(archive, kMid);
-}
-
-TEST_F(Fault, DiskFullDuringTheDescriptionFile) {
-    const std::string archive = Archive();
-    const Bytes before = ReadFile(archive);
-    options.Describe = true;
-    std::string error;
-    {
-        FileSizeLimit full(100);
-        error = ErrorOf([&] { RunUnpackCommand(archive, dir.Str()); });
-    }
-    EXPECT_EQ(error, "Disk Full");
-    EXPECT_EQ(ReadFile(options.Path).size(), 100u) << "the file keeps what was written";
-    EXPECT_TRUE(fs::is_empty(dir / "arc")) << "no entry is extracted after the fault";
-    ExpectNothingElseDamaged(archive, before);
-    ExpectUnpackWorks(archive);
-    EXPECT_EQ(ReadText(options.Path).substr(0, 8), "# This l");
-}
 
 // A small file system of its own, in a mount namespace of its own, when this process may make
 // one: the real "no space left on device".

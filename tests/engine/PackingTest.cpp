@@ -18,12 +18,6 @@
 #include "Paths.h"
 #include "TestSupport.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 namespace kelvorn_test {
 namespace {
 
@@ -64,16 +58,6 @@ void ExpectBackToBack(const Bytes& archive) {
         at = static_cast<std::int64_t>(e.Offset) + e.Size + 1;
     }
     EXPECT_EQ(at, static_cast<std::int64_t>(archive.size()));
-}
-
-// The table room of an archive whose packing failed: all zeros.
-bool TableIsZero(const Bytes& archive) {
-    std::int32_t count = 0;
-    std::memcpy(&count, archive.data(), sizeof count);
-    const auto end =
-        archive.begin() +
-        std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(archive.size()), DataStart(count));
-    return std::all_of(archive.begin() + kCountSize, end, [](std::uint8_t b) { return b == 0; });
 }
 
 Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
@@ -214,8 +198,7 @@ TEST_F(Packing, MembersAreCutInto127ByteLiteralChunks) {
 // Files are read ahead of the packer in pieces of 64 KiB, a few dozen at a time: many files of
 // sizes around those bounds, empty ones among them, come out whole and in their order.
 TEST_F(Packing, ManyMembersOfEverySizeKeepTheirBytesAndOrder) {
-    const std::size_t sizes[] = {0,     1,     127,   65535, 65536,  65537,
-                                 2,     0,     4096,  131072, 200001, 3};
+    const std::size_t sizes[] = {0, 1, 127, 65535, 65536, 65537, 2, 0, 4096, 131072, 200001, 3};
     std::map<std::string, Bytes> files;
     for (int i = 0; i < 150; ++i) {
         const std::string name = "f" + std::to_string(i) + ".bin";
@@ -506,46 +489,6 @@ TEST_F(Packing, AMemberThatShrinksStopsThePack) {
     EXPECT_TRUE(TableIsZero(Archive()));
 }
 
-// A file size limit makes every write past it fail, as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
-
-TEST_F(Packing, AFailedWriteIsAStreamWriteError) {
-    Put("m.bin", RandomBytes(1000000, 1));
-    const struct {
-        const char* where;
-        rlim_t limit;
-    } cases[] = {{"in the table's room", 100}, {"in the member's data", 600000}};
-    for (const auto& c : cases) {
-        std::string error;
-        {
-            FileSizeLimit limit(c.limit);
-            error = ErrorOf([&] { Pack(); });
-        }
-        EXPECT_EQ(error, "Stream write error") << c.where;
-        EXPECT_EQ(JFLFileStream, nullptr);
-        const Bytes bytes = Archive();
-        EXPECT_LE(bytes.size(), c.limit) << c.where;
-        EXPECT_TRUE(TableIsZero(bytes)) << c.where;
-        TFileStream member(JoinPath(src, "m.bin"), TFileMode::OpenRead);
-    }
-}
 #endif
 
 TEST_F(Packing, StopsBeforeOutgrowingThePositions) {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowsApi.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "JFLCommands.h"
 #include "Paths.h"
 #include "TestSupport.h"
+#include "WindowsApi.h"
 
 namespace kelvorn_test {
 namespace {

@@ -125,7 +125,9 @@ TEST_F(WindowControls, PickersFillTheirFieldOnlyWhenConfirmed) {
     for (const Picker& p : pickers) {
         SCOPED_TRACE(p.name);
         EXPECT_EQ(p.dialog->windowTitle(), p.title);
-        if (!p.filters.isEmpty()) EXPECT_EQ(p.dialog->nameFilters(), p.filters);
+        if (!p.filters.isEmpty()) {
+            EXPECT_EQ(p.dialog->nameFilters(), p.filters);
+        }
         EXPECT_EQ(p.dialog->fileMode(), p.mode);
         EXPECT_EQ(p.dialog->acceptMode(), p.accept);
         EXPECT_TRUE(p.dialog->testOption(QFileDialog::DontConfirmOverwrite));

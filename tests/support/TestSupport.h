@@ -39,6 +39,18 @@ Bytes ArchiveOfStreams(const std::vector<std::pair<std::string, Bytes>>& members
 // A member stored as the packer stores it without compression: 127-byte literal chunks.
 Bytes LiteralChunks(const Bytes& content);
 
+// The table room of an archive whose packing failed: all zeros, as far as the file goes.
+bool TableIsZero(const Bytes& archive);
+
+// While it lives, every write after the next `bytes` bytes fails as on a full disk.
+class WritesFailAfter {
+  public:
+    explicit WritesFailAfter(std::int64_t bytes) { JFLFile::platform::FailWritesAfter(bytes); }
+    ~WritesFailAfter() { JFLFile::platform::StopFailingWrites(); }
+    WritesFailAfter(const WritesFailAfter&) = delete;
+    WritesFailAfter& operator=(const WritesFailAfter&) = delete;
+};
+
 // A fresh directory under the test temporary directory, removed at the end of the test.
 class ScratchDir {
   public:

@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,8 +255,13 @@ std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, 
 }
 
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err) {
+    const std::size_t allowed = WritableBytes(n);
+    if (allowed == 0 && n > 0) {
+        err = ENOSPC;
+        return -1;
+    }
     for (;;) {
-        const ssize_t put = ::pwrite(static_cast<int>(h), buf, n, offset);
+        const ssize_t put = ::pwrite(static_cast<int>(h), buf, allowed, offset);
         if (put >= 0) {
             if (put == 0) err = ENOSPC;
             return put;
@@ -270,11 +274,6 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 void CloseHandle(TOsHandle h) {
     ::close(static_cast<int>(h));
-}
-
-void LowerThreadPriority() {
-    // On Linux a thread's nice value is its own.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
 }
 
 std::string InOutErrorText(int err) {

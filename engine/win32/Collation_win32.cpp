@@ -1,12 +1,11 @@
 // The comparison on Windows is the platform's own: the user locale's string comparison with
 // case ignored, over the names' bytes in the ANSI code page. The names it calls equal are
 // the ones the rest of Windows calls equal.
-#include "WindowsApi.h"
-
 #include <algorithm>
 #include <climits>
 
 #include "Collation.h"
+#include "WindowsApi.h"
 
 namespace JFLFile {
 

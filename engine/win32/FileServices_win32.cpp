@@ -331,9 +331,15 @@ std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, 
 }
 
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err) {
+    const std::size_t allowed = WritableBytes(n);
+    if (allowed == 0 && n > 0) {
+        err = ERROR_DISK_FULL;
+        return -1;
+    }
     OVERLAPPED ov = At(offset);
     DWORD put = 0;
-    if (::WriteFile(ToHandle(h), buf, static_cast<DWORD>(std::min(n, kMaxTransfer)), &put, &ov)) {
+    if (::WriteFile(ToHandle(h), buf, static_cast<DWORD>(std::min(allowed, kMaxTransfer)), &put,
+                    &ov)) {
         if (put == 0 && n != 0) err = ERROR_DISK_FULL;
         return put;
     }
@@ -343,10 +349,6 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 void CloseHandle(TOsHandle h) {
     ::CloseHandle(ToHandle(h));
-}
-
-void LowerThreadPriority() {
-    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 }
 
 std::string InOutErrorText(int err) {

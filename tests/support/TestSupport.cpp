@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -80,6 +81,16 @@ Bytes LiteralChunks(const Bytes& content) {
                    content.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     return out;
+}
+
+bool TableIsZero(const Bytes& archive) {
+    if (archive.size() < JFLFile::kCountSize) return true;
+    std::int32_t count = 0;
+    std::memcpy(&count, archive.data(), sizeof count);
+    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(archive.size()),
+                                                    JFLFile::DataStart(count));
+    return std::all_of(archive.begin() + JFLFile::kCountSize, archive.begin() + end,
+                       [](std::uint8_t b) { return b == 0; });
 }
 
 ScratchDir::ScratchDir() {

@@ -1,0 +1,34 @@
+// The test seam that makes writes fail as on a full disk (Platform.h), shared by both systems'
+// WriteAt.
+#include <algorithm>
+#include <atomic>
+
+#include "Platform.h"
+
+namespace JFLFile::platform {
+
+namespace {
+// Bytes that may still be written; negative while no failure is set up.
+std::atomic<std::int64_t> writeBudget{-1};
+}  // namespace
+
+void FailWritesAfter(std::int64_t bytes) {
+    writeBudget = std::max<std::int64_t>(bytes, 0);
+}
+
+void StopFailingWrites() {
+    writeBudget = -1;
+}
+
+// Files are written on one thread at a time (the packer's readers only read), so the budget
+// needs no more than an atomic word.
+std::size_t WritableBytes(std::size_t n) {
+    const std::int64_t budget = writeBudget.load(std::memory_order_relaxed);
+    if (budget < 0) return n;
+    const auto allowed =
+        static_cast<std::size_t>(std::min<std::int64_t>(budget, static_cast<std::int64_t>(n)));
+    writeBudget.store(budget - static_cast<std::int64_t>(allowed), std::memory_order_relaxed);
+    return allowed;
+}
+
+}  // namespace JFLFile::platform

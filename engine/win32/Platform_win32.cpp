@@ -1,0 +1,78 @@
+// Windows' own rules for names and paths, and the rest of the platform layer that is not
+// about file handles.
+#include <io.h>
+
+#include <string>
+
+#include "Paths.h"
+#include "Platform.h"
+#include "Reporting.h"
+#include "WindowsApi.h"
+
+namespace JFLFile {
+
+namespace {
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Windows opens a device for these names in any directory, whatever follows them after a
+// "." or blanks: NUL.txt is the null device, not a file.
+bool IsDeviceName(std::string_view component) {
+    const std::size_t stem = component.find_first_of(". ");
+    std::string s;
+    for (char c : component.substr(0, stem)) s.push_back(Upper(c));
+    if (s == "CON" || s == "PRN" || s == "AUX" || s == "NUL" || s == "CONIN$" || s == "CONOUT$")
+        return true;
+    // COM1 to COM9 and LPT1 to LPT9, and the superscript digits 1, 2 and 3 of the ANSI page.
+    if (s.size() != 4 || (s.compare(0, 3, "COM") != 0 && s.compare(0, 3, "LPT") != 0)) return false;
+    const auto d = static_cast<unsigned char>(s[3]);
+    return (d >= '0' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string SystemNameReason(std::string_view name) {
+    for (unsigned char c : name) {
+        if (c == ':') return "\":\" in a name";  // a drive or a stream, never a file here
+        if (c < 0x20 ||
+            std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            return "character not allowed in a Windows name";
+    }
+    for (const std::string_view component : SplitComponents(name)) {
+        if (IsDeviceName(component)) return "device name";
+        // Windows drops trailing dots and blanks: "a.txt." would be written as "a.txt".
+        if (!component.empty() && (component.back() == '.' || component.back() == ' ') &&
+            component != "." && component != "..")
+            return "trailing dot or blank";
+    }
+    return "";
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+void LowerThreadPriority() {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+}  // namespace platform
+
+std::string FileNameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c == '/') c = '\\';
+    // The code page's letters too: "\xE9" and "\xC9" name one file.
+    if (!key.empty()) ::CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+    return key;
+}
+
+std::string DefaultDescriptorPath() {
+    return "c:\\temp\\descriptor.txt";
+}
+
+}  // namespace JFLFile
