@@ -33,10 +33,12 @@ export DISPLAY=:$display
 # The prefix is made once per build directory; one wine server serves the whole run and ends
 # with it, and so does the display.
 trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true  # one left over from an interrupted run
+wineserver -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
 fi
-wineserver -p
 
 # Each suite runs as one program: starting wine once per test would cost more than the
 # tests. (ctest --test-dir build-win runs them one by one, under wine as well.)
