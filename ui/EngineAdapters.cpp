@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <algorithm>
 
 #include "EngineText.h"
 
@@ -45,13 +44,6 @@ class TInputDiscarder final : public QObject {
     bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(event->type()); }
 };
 
-// Delivers what the window system queued while user input was held back, dropping the input.
-void DiscardQueuedInput() {
-    TInputDiscarder discarder;
-    QCoreApplication::instance()->installEventFilter(&discarder);
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 void TQtEventPump::PaintWithoutInput() {
@@ -59,7 +51,10 @@ void TQtEventPump::PaintWithoutInput() {
 }
 
 void TQtEventPump::DropQueuedInput() {
-    DiscardQueuedInput();
+    // Delivers what the window system queued while user input was held back, dropping the input.
+    TInputDiscarder discarder;
+    QCoreApplication::instance()->installEventFilter(&discarder);
+    QCoreApplication::processEvents();
 }
 
 // ---- Log pane ----
