@@ -23,11 +23,12 @@ fail() {
 # wine sees the build machine's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
 cli() { wine "$cli" "$@" 2>"$work/cli-stderr" || { cat "$work/cli-stderr" >&2; return 1; }; }
-# Waits up to 20 s for a condition.
+# Waits for a condition, up to 60 s (the first window of a fresh prefix on a busy machine can
+# take 15 s).
 wait_for() {
   local what=$1
   shift
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     "$@" && return 0
     sleep 0.2
   done
@@ -51,6 +52,9 @@ click() { # window x y
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove --sync $((X + $2)) $((Y + $3)) click 1
 }
+# A command's files are whole a moment before the command ends, and the window drops the
+# clicks and keys that come while it runs: give it that moment before the next input.
+settle() { sleep 1.5; }
 # Replaces an edit field's text as a person does: click into it, select the line, type.
 type_into() { # window x y text
   click "$1" "$2" "$3"
@@ -106,12 +110,13 @@ type_into "$main" "${txt_dirForFiles[@]}" "$(winpath "$src")"
 type_into "$main" "${txt_JFLfilename[@]}" "$(winpath "$archive")"
 click "$main" "${btn_pack[@]}"
 wait_for "Pack writes the archive kelvorn-cli writes" cmp -s "$archive" "$work/cli.jfl"
+settle
 
 # Unpack: the directory's files come back.
 type_into "$main" "${txt_dirForFiles[@]}" "$(winpath "$out")"
 click "$main" "${btn_unpack[@]}"
 wait_for "Unpack gives back the files" diff -r "$src" "$out/win" >/dev/null
-sleep 0.5  # the last paint
+settle
 import -window "$main" "$work/main-window.png"
 cli unpack "$(winpath "$archive")" "$(winpath "$out")" --verbose >"$work/cli-unpack.txt"
 
@@ -138,6 +143,7 @@ rm -r "$out/win"
 type_into "$main" "${txt_JFLfilename[@]}" "$(winpath "$archive")"
 click "$main" "${btn_unpack[@]}"
 wait_for "Unpack after the error box works" diff -r "$src" "$out/win" >/dev/null
+settle
 
 # Options: "Options..." shows the dialog; the tick enables the path; Unpack then writes the
 # description file that kelvorn-cli writes.
@@ -154,6 +160,7 @@ cli describe "$(winpath "$archive")" "$(winpath "$work/cli-description.txt")"
 click "$main" "${btn_unpack[@]}"
 wait_for "Unpack writes the description file" \
   cmp -s "$work/window-description.txt" "$work/cli-description.txt"
+settle
 click "$main" "${options[@]}"
 wait_for "Options... hides the dialog" gone '^Additional options$'
 
