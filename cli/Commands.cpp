@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include <filesystem>
+#include <algorithm>
 
 #include "DeepCheck.h"
 #include "DirectoryPacking.h"
@@ -9,8 +9,10 @@
 #include "Listing.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "TerminalSinks.h"
+#include "UnpackNames.h"
 #include "Verify.h"
 
 namespace kelvorn_cli {
@@ -26,9 +28,7 @@ std::string Quoted(const std::string& s) {
 }
 
 std::int64_t FileSizeOr0(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : static_cast<std::int64_t>(size);
+    return std::max<std::int64_t>(JFLFile::platform::FileSize(path), 0);
 }
 
 // " in 1.25 s"
@@ -39,9 +39,20 @@ std::string Timing(std::int64_t startNs) {
     return text;
 }
 
+// A line for people: whatever names it carries reach the terminal made safe.
 void PutLine(std::FILE* f, const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), f);
+    const std::string shown = Printable(line);
+    std::fwrite(shown.data(), 1, shown.size(), f);
     std::fputc('\n', f);
+}
+
+// Pack refuses a folder it cannot take files from, before anything is created or replaced:
+// a mistyped path must not replace an archive with an empty one.
+void RequirePackableFolder(const std::string& dir) {
+    if (!JFLFile::DirectoryExists(dir))
+        throw ECliError(Quoted(dir) + (JFLFile::platform::FileSize(dir) >= 0 ? " is not a folder"
+                                                                             : " does not exist"));
+    if (!JFLFile::CanListDirectory(dir)) throw ECliError(Quoted(dir) + " cannot be listed");
 }
 
 // Runs a pack or unpack with the reporting that the request and standard error call for:
@@ -86,6 +97,7 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
 
 int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
+    RequirePackableFolder(r.Dir);
     // The order is settled before the archive is created: a description that cannot be read,
     // or names that DIR lacks, leave an existing archive as it was.
     std::optional<JFLFile::TStringList> order;
@@ -143,18 +155,28 @@ int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
 }
 
 int List(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const std::vector<JFLFile::TJFLListedEntry> rows = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return JFLFile::ListJFLEntries(); });
+    JFLFile::TStringList unpackNames;
+    const std::vector<JFLFile::TJFLListedEntry> rows =
+        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
+                                 [&] {
+                                     unpackNames = JFLFile::UnpackFileNames();
+                                     return JFLFile::ListJFLEntries();
+                                 });
     PrintListing(rows, out);
-    std::vector<std::string> endedEarly;
-    for (const JFLFile::TJFLListedEntry& row : rows)
+    // What unpack would report: members whose data ends early, and entries it would skip.
+    std::vector<std::string> endedEarly, skipped;
+    for (const JFLFile::TJFLListedEntry& row : rows) {
         if (row.EndedEarly) endedEarly.push_back(row.Name);
-    if (endedEarly.empty()) return kExitSuccess;
+        if (!JFLFile::UnsafeNameReason(unpackNames[static_cast<std::size_t>(row.Index)]).empty())
+            skipped.push_back(Concat(row.Index, ":", row.Name.empty() ? "(empty)" : row.Name));
+    }
+    if (endedEarly.empty() && skipped.empty()) return kExitSuccess;
+    std::string message = "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ":";
+    if (!endedEarly.empty()) message += " " + JFLFile::EndsEarlyText(endedEarly);
+    if (!skipped.empty())
+        message += (endedEarly.empty() ? " " : "; ") + JFLFile::SkippedText(skipped, true);
     std::fflush(out);
-    PutLine(err,
-            "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ": the data of " +
-                Plural(static_cast<std::int64_t>(endedEarly.size()), "member ends", "members end") +
-                " early (" + NameList(endedEarly) + ")");
+    PutLine(err, message);
     return kExitFailure;
 }
 
@@ -177,7 +199,7 @@ int DeepCheck(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::int64_t damage = 0;
     for (const JFLFile::TJFLFinding& f : findings) {
         if (f.Damage) ++damage;
-        PutLine(out, (f.Damage ? "damage: " : "note: ") + Printable(f.Text));
+        PutLine(out, (f.Damage ? "damage: " : "note: ") + f.Text);
     }
     std::fflush(out);
     PutLine(err, "Deep check of " + Quoted(r.Archive) + ": " +
@@ -214,7 +236,7 @@ int Verify(const TRequest& r, std::FILE* out, std::FILE* err) {
     std::int64_t counts[K::kExtra + 1] = {};
     for (const K& f : result.Findings) {
         ++counts[f.Kind];
-        PutLine(out, VerifyPrefix(f.Kind) + Printable(f.Text));
+        PutLine(out, VerifyPrefix(f.Kind) + f.Text);
     }
     std::fflush(out);
     std::string summary = "Verified " + Quoted(r.Archive) + " against " + Quoted(r.Dir) + ": " +

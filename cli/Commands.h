@@ -14,8 +14,9 @@ class ECliError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Runs the request; output and the findings of check --deep and verify on `out`; progress,
-// summaries and the plain check's findings on `err`. Returns kExitSuccess, or kExitFailure
+// Runs the request; output and the findings of check (plain and --deep) and verify on `out`;
+// progress and summaries on `err`. Every line for people carries names made safe for a
+// terminal (Printable). Returns kExitSuccess, or kExitFailure
 // when check or list found damage or verify a difference. Every other failure is raised
 // (JFLFile::EJFLError, ECliError) after the command's streams are closed.
 int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err);

@@ -3,16 +3,10 @@
 #include <algorithm>
 
 #include "LogLine.h"
+#include "Messages.h"
 #include "Utf8.h"
 
 namespace kelvorn_cli {
-
-std::string Printable(const std::string& text) {
-    std::string s = text;
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return s;
-}
 
 namespace {
 

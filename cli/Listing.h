@@ -10,11 +10,9 @@
 
 namespace kelvorn_cli {
 
-// The text with every control character shown as "?", so that it stays on one line.
-std::string Printable(const std::string& text);
-
 // Header, one aligned line per row, then the total line. Names are printed as stored, except
-// that control characters show as "?" so that every entry stays on one line.
+// that what a terminal would act on shows as escapes (Printable), so every entry stays on one
+// line.
 void PrintListing(const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out);
 
 }  // namespace kelvorn_cli

@@ -4,6 +4,7 @@
 #include <cinttypes>
 
 #include "JFLFile.h"
+#include "Messages.h"
 #include "Platform.h"
 
 namespace kelvorn_cli {
@@ -13,7 +14,12 @@ bool IsTerminal(std::FILE* f) {
 }
 
 void TStreamLog::Append(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), out_);
+    if (terminal_) {
+        const std::string shown = Printable(line);
+        std::fwrite(shown.data(), 1, shown.size(), out_);
+    } else {
+        std::fwrite(line.data(), 1, line.size(), out_);
+    }
     std::fputc('\n', out_);
 }
 

@@ -15,14 +15,16 @@ namespace kelvorn_cli {
 
 bool IsTerminal(std::FILE* f);
 
-// Every log line, as the log pane would hold it, one per line.
+// Every log line, one per line: byte for byte as the log pane would hold it when `out` is a
+// pipe or a file, with the names in it made safe (Printable) when it is a terminal.
 class TStreamLog final : public JFLFile::TJFLLogPane {
   public:
-    explicit TStreamLog(std::FILE* out) : out_(out) {}
+    explicit TStreamLog(std::FILE* out) : out_(out), terminal_(IsTerminal(out)) {}
     void Append(std::string_view line) override;
 
   private:
     std::FILE* out_;
+    bool terminal_;
 };
 
 // The compressor's modal messages become plain lines; nobody has to close anything.

@@ -4,6 +4,8 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Messages.h"
+#include "Platform.h"
 #include "TerminalSinks.h"
 
 int main(int argc, char** argv) {
@@ -15,12 +17,16 @@ int main(int argc, char** argv) {
     const TParsed parsed = ParseCommandLine(argc, argv, stdout, stderr);
     if (!parsed.Request) return parsed.ExitCode;
 
+    // Ctrl-C and the like stop the command at its next check, and what it was writing is
+    // undone before the program ends.
+    JFLFile::platform::CatchInterrupts();
     int code = kExitFailure;
     try {
         code = RunRequest(*parsed.Request, stdout, stderr);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "kelvorn-cli: %s\n", e.what());
+        std::fprintf(stderr, "kelvorn-cli: %s\n", ErrorText(e).c_str());
+        code = ExitCodeFor(e);
     } catch (...) {
         std::fflush(stdout);
         std::fprintf(stderr, "kelvorn-cli: unexpected error\n");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JFLFile.h"
+#include "LogLine.h"
 
 namespace JFLFile {
 
@@ -24,11 +25,15 @@ TJFLFileName MakeJFLFileName(std::string_view name) {
 }
 
 void InitJFLForReading(const std::string& FileName) {
-    UnInitJFL();  // a stream left open by a failed command must not lock us out
+    DiscardJFL();  // a stream left open by a failed command must not lock us out
     auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
 
+    // Too short to hold even the count: not an archive at all, rather than one that lies.
+    if (stream->Size() < kCountSize)
+        throw EJFLDamagedError(Concat("\"", FileName, "\" is not a JFL archive (",
+                                      Plural(stream->Size(), "byte", "bytes"), ")"));
     std::int32_t count = 0;
-    stream->Read(&count, sizeof count);  // a file shorter than 4 bytes reads as no entries
+    stream->Read(&count, sizeof count);
     if (count < 0) {
         TotalFiles = count;
         throw ERangeError();
@@ -48,8 +53,8 @@ void InitJFLForReading(const std::string& FileName) {
 }
 
 void InitJFLForWriting(const std::string& FileName) {
-    UnInitJFL();
-    JFLFileStream = std::make_unique<TFileStream>(FileName, TFileMode::Create);
+    DiscardJFL();
+    JFLFileStream = std::make_unique<TFileStream>(FileName, TFileMode::Replace);
     TotalFiles = 0;
     JFLFileEntries.clear();
     JFLFileName = FileName;
@@ -61,12 +66,14 @@ void UnInitJFL() {
     stream->Close();
 }
 
+void DiscardJFL() {
+    if (!JFLFileStream) return;
+    std::unique_ptr<TFileStream> stream = std::move(JFLFileStream);
+    stream->Discard();
+}
+
 void ResetJFLEngine() {
-    try {
-        UnInitJFL();
-    } catch (const EJFLError&) {
-        // a stream left by a failed command: nothing is waiting for its error
-    }
+    DiscardJFL();  // a stream left by a failed command: nothing of it is kept
     TJFLFileEntries().swap(JFLFileEntries);
     JFLFileName.clear();
     TotalFiles = 0;

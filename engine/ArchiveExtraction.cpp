@@ -24,6 +24,7 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
     TStringList endedEarly, skipped, refused;
 
     for (std::int32_t i = 0; i < count; ++i) {
+        ThrowIfInterrupted();
         const TJFLFileEntry& entry = JFLFileEntries[i];
         const std::string name = ConvertJFLFileNameToString(entry.Name);
         Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
@@ -50,13 +51,8 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
 
     if (endedEarly.empty() && skipped.empty() && refused.empty()) return;
     TStringList parts;
-    if (!endedEarly.empty())
-        parts.push_back(Concat("the data of ", endedEarly.size(),
-                               endedEarly.size() == 1 ? " member ends" : " members ends",
-                               " early (", NameList(endedEarly), ")"));
-    if (!skipped.empty())
-        parts.push_back(Concat(skipped.size(), skipped.size() == 1 ? " entry was" : " entries were",
-                               " skipped for an unsafe name (", NameList(skipped), ")"));
+    if (!endedEarly.empty()) parts.push_back(EndsEarlyText(endedEarly));
+    if (!skipped.empty()) parts.push_back(SkippedText(skipped, false));
     if (!refused.empty())
         parts.push_back(Concat(refused.size(), refused.size() == 1 ? " entry was" : " entries were",
                                " not written, the file system refused the name (",

@@ -106,10 +106,49 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
     if (Progress2 && barShownAt != done) Progress2->SetPosition(BarValue(done));
 }
 
+// Without compression the archive's size follows from the files' sizes, so an archive that
+// would outgrow the limit is refused before anything is written, naming the file at which it
+// would. A file whose size cannot be told is left to fail in its turn; one that grows after
+// this look still meets the check while it is packed.
+void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit) {
+    std::int64_t at = DataStart(static_cast<std::int64_t>(FileNames.size()));
+    for (const std::string& path : FileNames) {
+        const std::int64_t size = platform::FileSize(path);
+        if (size <= 0) continue;
+        at += size + (size + kMaxBlockLen - 1) / kMaxBlockLen;
+        if (at > SizeLimit) RaiseTooLarge(SizeLimit, Concat("\"", path, "\""));
+    }
+}
+
+// Opens the next member. The archive's own item fails as any member that cannot be opened
+// does, but not as one that another program holds: it is held by this very pack.
+std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
+    try {
+        return members.OpenNext();
+    } catch (const EFOpenError&) {
+        if (platform::SameFile(members.Path(), archive.Path())) throw EFOpenError(members.Path());
+        throw;
+    }
+}
+
 }  // namespace
 
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
-    PackJFLFiles(GetDirFiles(DirPath, true), SizeLimit);
+    TStringList files = GetDirFiles(DirPath, true);
+    if (JFLFileStream) {
+        // The archive's new version is written beside it: where it has a name, it is no member.
+        const std::string& newVersion = JFLFileStream->NewVersionPath();
+        if (!newVersion.empty())
+            std::erase_if(files,
+                          [&](const std::string& f) { return platform::SameFile(f, newVersion); });
+        // An archive inside the folder it packs is a member of itself, which it cannot be:
+        // packing stops at it. One that existed before is listed and found held; a new one is
+        // not there yet, so it stands last.
+        const std::string& archive = JFLFileStream->Path();
+        if (!JFLFileStream->Original() && platform::SameFile(ExtractFileDir(archive), DirPath))
+            files.push_back(JoinPath(DirPath, ExtractFileName(archive)));
+    }
+    PackJFLFiles(files, SizeLimit);
 }
 
 void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
@@ -119,6 +158,7 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
     if (DataStart(count) > SizeLimit)
         RaiseTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
+    if (!JFLOptions().RLECompression()) CheckSizeBeforePacking(FileNames, SizeLimit);
     const std::int32_t N = static_cast<std::int32_t>(count);
 
     JFLFileEntries.assign(FileNames.size(), TJFLFileEntry{});
@@ -136,7 +176,7 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
         Log(" <<<< ", path, " >>>>");
         if (Progress) Progress->SetPosition(T);
-        const std::int64_t size = members.OpenNext();
+        const std::int64_t size = OpenMember(members, archive);
         Log(" Original Length:", size);
 
         TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];

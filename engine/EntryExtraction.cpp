@@ -34,9 +34,9 @@ TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
         Log("End position:", archive.Position());
         Log("Final file size:", out.Position());
         out.Close();
-    } catch (const EStreamError&) {
-        // A full disk or a failing read: a file that could not be written whole is not left
-        // behind looking like the member.
+    } catch (...) {
+        // A full disk, a failing read, an interruption: a file that could not be written whole
+        // is not left behind looking like the member.
         out.Discard();
         throw;
     }

@@ -50,8 +50,8 @@ constexpr std::size_t kWritePiece = 64 * 1024;
 
 }  // namespace
 
-[[noreturn]] void RaiseInOutError(int err) {
-    throw EInOutError(platform::InOutErrorText(err), err);
+[[noreturn]] void RaiseInOutError(int err, const std::string& path) {
+    throw EInOutError(platform::InOutErrorText(err), err, path);
 }
 
 // ---- TFileStream ----
@@ -74,9 +74,26 @@ TFileStream::TFileStream(const std::string& dir, const std::string& name, TFileM
     Open();
 }
 
+TFileStream::TFileStream(TOsHandle borrowed, const std::string& path, std::int64_t size)
+    : path_(path),
+      fileMode_(TFileMode::OpenRead),
+      handle_(borrowed),
+      fileSize_(size),
+      borrowed_(true) {
+    buf_ = Pool().Acquire();
+}
+
 void TFileStream::Open() {
     int err = 0;
     fileSize_ = 0;  // a created file starts empty
+    if (fileMode_ == TFileMode::Replace) {
+        auto replacement = std::make_unique<platform::TReplacement>();
+        if (!platform::BeginReplace(path_, *replacement, err)) throw EFCreateError(path_, err);
+        handle_ = replacement->NewVersion;
+        replacement_ = std::move(replacement);
+        buf_ = Pool().Acquire();
+        return;
+    }
     handle_ = fileMode_ == TFileMode::CreateNoFollow
                   ? platform::CreateExclusiveBelow(dir_, name_, err)
                   : platform::OpenExclusive(path_, fileMode_, fileSize_, err);
@@ -88,6 +105,10 @@ void TFileStream::Open() {
 }
 
 TFileStream::~TFileStream() {
+    if (replacement_) {
+        Discard();  // only Close() puts a new version in place
+        return;
+    }
     try {
         Close();
     } catch (const EJFLError&) {
@@ -117,17 +138,18 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
             continue;
         }
         if (pos_ >= fileSize_) break;
+        ThrowIfInterrupted();
         int err = 0;
         if (n - done >= kBufferSize) {  // large reads go straight to the caller
             const std::int64_t got = platform::ReadAt(handle_, out + done, n - done, pos_, err);
-            if (got < 0) throw EReadError();
+            if (got < 0) throw EReadError(path_, err);
             if (got == 0) break;
             done += static_cast<std::size_t>(got);
             pos_ += got;
             continue;
         }
         const std::int64_t got = platform::ReadAt(handle_, buf_, kBufferSize, pos_, err);
-        if (got < 0) throw EReadError();
+        if (got < 0) throw EReadError(path_, err);
         mode_ = kReading;
         bufStart_ = pos_;
         bufLen_ = static_cast<std::size_t>(got);
@@ -137,7 +159,7 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
 }
 
 void TFileStream::WriteSlow(const void* data, std::size_t n) {
-    if (handle_ == kNoHandle) throw EWriteError();
+    if (handle_ == kNoHandle) throw EWriteError(path_);
     if (mode_ == kReading) {
         mode_ = kIdle;
         bufLen_ = 0;
@@ -162,25 +184,43 @@ void TFileStream::WriteSlow(const void* data, std::size_t n) {
 
 void TFileStream::Flush() {
     if (mode_ != kWriting) return;
+    ThrowIfInterrupted();
     const std::size_t len = bufLen_;
     const std::int64_t start = bufStart_;
     mode_ = kIdle;  // a failed flush is reported once, not again at close
     bufLen_ = 0;
     std::size_t done = 0;
     while (done < len) {
-        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError();
+        if (start + static_cast<std::int64_t>(done) < 0) throw EWriteError(path_);
         int err = 0;
         const std::int64_t put =
             platform::WriteAt(handle_, buf_ + done, std::min(len - done, kWritePiece),
                               start + static_cast<std::int64_t>(done), err);
-        if (put <= 0) throw EWriteError();
+        if (put <= 0) throw EWriteError(path_, err);
         done += static_cast<std::size_t>(put);
     }
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
 }
 
+TFileStream* TFileStream::Original() {
+    if (!replacement_ || replacement_->Target == kNoHandle) return nullptr;
+    if (!original_)
+        original_.reset(new TFileStream(replacement_->Target, path_, replacement_->TargetSize));
+    return original_.get();
+}
+
+const std::string& TFileStream::NewVersionPath() const {
+    static const std::string kNone;
+    return replacement_ ? replacement_->NewVersionPath : kNone;
+}
+
 void TFileStream::Release() {
-    platform::CloseHandle(handle_);
+    original_.reset();
+    if (replacement_)
+        platform::AbortReplace(*replacement_);  // its handles, the new version's among them
+    else if (!borrowed_)
+        platform::CloseHandle(handle_);
+    replacement_.reset();
     handle_ = kNoHandle;
     Pool().Release(buf_);
     buf_ = nullptr;
@@ -192,18 +232,19 @@ void TFileStream::Close() {
     if (handle_ == kNoHandle) return;
     const TScopeExit release([this] { Release(); });
     Flush();
+    if (replacement_) {
+        original_.reset();
+        int err = 0;
+        if (!platform::CommitReplace(*replacement_, err)) throw EWriteError(path_, err);
+    }
 }
 
 void TFileStream::Discard() {
     if (handle_ != kNoHandle) Release();
-    // What cannot be removed is at worst left over.
+    if (fileMode_ != TFileMode::CreateNoFollow || name_.empty()) return;
     int err = 0;
-    if (fileMode_ == TFileMode::CreateNoFollow && !name_.empty()) {
-        platform::DeleteBelow(dir_, name_, err);
-        name_.clear();
-    } else if (fileMode_ == TFileMode::Create) {
-        platform::RemoveFile(path_, err);
-    }
+    platform::DeleteBelow(dir_, name_, err);  // what cannot be removed is at worst left over
+    name_.clear();
 }
 
 // ---- TTextFile ----
@@ -211,7 +252,7 @@ void TFileStream::Discard() {
 TTextFile::TTextFile(const std::string& path) : path_(path) {
     int err = 0;
     handle_ = platform::CreateTextFile(path, err);
-    if (handle_ == kNoHandle) RaiseInOutError(err);
+    if (handle_ == kNoHandle) RaiseInOutError(err, path);
     buf_.reserve(kTextBufferSize);
 }
 
@@ -237,8 +278,9 @@ void TTextFile::Flush() {
             platform::WriteAt(handle_, buf_.data() + done, buf_.size() - done, flushed_, err);
         if (put <= 0) {
             buf_.clear();
-            // A write that stores nothing is a full disk, whatever the platform calls it.
-            throw EInOutError(kDiskFull, err);
+            // A write that stores nothing is a full disk; a failed one says why it failed (a
+            // reader that went away is no full disk).
+            throw EInOutError(put == 0 ? kDiskFull : platform::InOutErrorText(err), err, path_);
         }
         done += static_cast<std::size_t>(put);
         flushed_ += put;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@
 #include "Platform.h"
 
 namespace JFLFile {
+
+// Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts).
+// The streams check at every buffer they fill or write out, the packer at every file and
+// the unpack at every entry, so a command stops within a fraction of a second.
+inline void ThrowIfInterrupted() {
+    if (const int signal = platform::InterruptRequest()) throw EJFLInterrupted(signal);
+}
 
 // A buffered byte stream on one file, opened exclusively.
 class TFileStream {
@@ -26,7 +34,9 @@ class TFileStream {
     // The file `name` (folders allowed) below the directory `dir`; its path is dir, the
     // separator, name. CreateNoFollow applies to the part `name` only.
     TFileStream(const std::string& dir, const std::string& name, TFileMode mode);
-    ~TFileStream();  // closes; a flush failure here is lost, so call Close() to learn of it
+    // Closes; a flush failure here is lost, so call Close() to learn of it. A Replace stream
+    // that was not closed is discarded: the file stays as it was.
+    ~TFileStream();
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
@@ -87,14 +97,23 @@ class TFileStream {
     std::int64_t Position() const { return pos_; }
     std::int64_t Size() const;  // the file's length, buffered writes included
 
-    // Writes out the buffer and closes the file; raises EWriteError when the data cannot be
-    // written. Afterwards the stream holds nothing.
+    // Writes out the buffer and closes the file (a Replace stream: puts the new version in the
+    // file's place); raises EWriteError when the data cannot be written, and a Replace stream is
+    // then discarded. Afterwards the stream holds nothing.
     void Close();
-    // Closes without writing out what is still buffered (if still open) and removes the file:
-    // for output that a failure left incomplete. Removes only what a Create or CreateNoFollow
-    // stream made; a stream opened for reading is just closed.
+    // Closes without writing out what is still buffered (if still open) and removes what the
+    // stream made: for output that a failure left incomplete. A CreateNoFollow stream's file is
+    // removed; a Replace stream's new version is dropped and the file stays as it was; any other
+    // stream is just closed.
     void Discard();
     const std::string& Path() const { return path_; }
+
+    // A Replace stream's file as it was before, to read while the new version is written; null
+    // when there was none (and for every other stream). It lives until Close or Discard.
+    TFileStream* Original();
+    // Where a Replace stream writes its new version while it has a name there ("" while it has
+    // none: an unnamed file, which no listing shows).
+    const std::string& NewVersionPath() const;
 
     static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -102,6 +121,9 @@ class TFileStream {
     enum TBufferMode { kIdle, kReading, kWriting };
     void WriteSlow(const void* data, std::size_t n);
     void Flush();
+
+    // A reading stream on a handle that another stream owns.
+    TFileStream(TOsHandle borrowed, const std::string& path, std::int64_t size);
 
     void Open();
     void Release();
@@ -116,6 +138,9 @@ class TFileStream {
     std::size_t bufLen_ = 0;     // bytes of the file held (reading) or pending (writing)
     std::int64_t pos_ = 0;
     std::int64_t fileSize_ = 0;  // length on disk as far as this stream knows
+    bool borrowed_ = false;      // the handle is another stream's
+    std::unique_ptr<platform::TReplacement> replacement_;  // a Replace stream's two files
+    std::unique_ptr<TFileStream> original_;
 };
 
 // A text file being written: create-or-replace, exclusive, lines ended with CR LF, buffered.
@@ -147,6 +172,8 @@ bool DirectoryExists(const std::string& path);
 // the name taken or access refused: "Access denied").
 void CreateDir(const std::string& path);
 
+// Whether the directory can be listed (EnumerateDirectory would not return false at once).
+bool CanListDirectory(const std::string& path);
 // Calls visit(name, isDirectory) for each entry of the directory, in the order the file
 // system delivers them, "." and ".." left out. A link counts as what it leads to. Returns
 // false when the directory cannot be listed.
@@ -154,6 +181,7 @@ bool EnumerateDirectory(
     const std::string& path,
     const std::function<void(const std::string& name, bool isDirectory)>& visit);
 
-[[noreturn]] void RaiseInOutError(int err);
+// Raises the run-time I/O error for a platform error number, naming the file concerned.
+[[noreturn]] void RaiseInOutError(int err, const std::string& path);
 
 }  // namespace JFLFile

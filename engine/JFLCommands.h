@@ -1,7 +1,8 @@
 // The commands as the window and the command line run them: open the archive, run one
 // operation, close it. The reporting sink is bound by the caller beforehand. When the
 // operation fails the archive is closed before the error goes on, so a failed command never
-// keeps a later one from opening the same file.
+// keeps a later one from opening the same file, and an archive it was writing is dropped: the
+// file keeps what it held before.
 #pragma once
 
 #include <string>
@@ -32,11 +33,7 @@ auto WithOpenArchive(Open&& open, Operation&& operation) {
             return result;
         }
     } catch (...) {
-        try {
-            UnInitJFL();
-        } catch (...) {
-            // the operation's own error is the one to report
-        }
+        DiscardJFL();  // an archive being written is dropped; its file stays as it was
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "JFLErrors.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace JFLFile {
 
@@ -10,12 +11,16 @@ EFOpenError::EFOpenError(const std::string& path, int errorCode)
 EFCreateError::EFCreateError(const std::string& path, int errorCode)
     : EStreamError("Unable to create file \"" + path + "\""), ErrorCode(errorCode) {}
 
-EWriteError::EWriteError() : EStreamError("Stream write error") {}
+EWriteError::EWriteError(std::string path, int errorCode)
+    : EStreamError("Stream write error"), Path(std::move(path)), ErrorCode(errorCode) {}
 
-EReadError::EReadError() : EStreamError("Stream read error") {}
+EReadError::EReadError(std::string path, int errorCode)
+    : EStreamError("Stream read error"), Path(std::move(path)), ErrorCode(errorCode) {}
 
-EInOutError::EInOutError(const std::string& message, int errorCode)
-    : EJFLError(message), ErrorCode(errorCode) {}
+EInOutError::EInOutError(const std::string& message, int errorCode, std::string path)
+    : EJFLError(message), ErrorCode(errorCode), Path(std::move(path)) {}
+
+EJFLInterrupted::EJFLInterrupted(int signal) : EJFLError("Interrupted"), Signal(signal) {}
 
 ERangeError::ERangeError() : EJFLError("Range check error") {}
 

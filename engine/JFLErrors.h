@@ -30,18 +30,23 @@ class EFCreateError : public EStreamError {  // "Unable to create file "%s""
 };
 class EWriteError : public EStreamError {  // "Stream write error"
   public:
-    EWriteError();
+    explicit EWriteError(std::string path = "", int errorCode = 0);
+    std::string Path;  // the file being written, for messages that name it
+    int ErrorCode;     // the platform's error number, 0 when unknown
 };
 class EReadError : public EStreamError {  // "Stream read error"
   public:
-    EReadError();
+    explicit EReadError(std::string path = "", int errorCode = 0);
+    std::string Path;  // the file being read, for messages that name it
+    int ErrorCode;     // the platform's error number, 0 when unknown
 };
 
 // Text files and directories: the run-time I/O errors, by cause.
 class EInOutError : public EJFLError {
   public:
-    EInOutError(const std::string& message, int errorCode);
-    int ErrorCode;  // the platform's error number
+    EInOutError(const std::string& message, int errorCode, std::string path = "");
+    int ErrorCode;     // the platform's error number
+    std::string Path;  // the file or directory concerned, for messages that name it
 };
 
 // A count that cannot size the table.
@@ -55,6 +60,13 @@ class ERangeError : public EJFLError {  // "Range check error"
 class EJFLDamagedError : public EJFLError {
   public:
     using EJFLError::EJFLError;
+};
+
+// A command that the user stopped (Ctrl-C, a request to terminate): "Interrupted".
+class EJFLInterrupted : public EJFLError {
+  public:
+    explicit EJFLInterrupted(int signal);
+    int Signal;  // the signal number that asked for it
 };
 
 // The exact texts of the run-time I/O errors.

@@ -30,10 +30,16 @@ extern std::int32_t TotalFiles;                     // count as read; 0 after cr
 // ERangeError for a negative count, and EJFLDamagedError when the table cannot fit in the
 // file; on any failure the new stream is closed again.
 void InitJFLForReading(const std::string& FileName);
-// Creates (or empties) the archive file exclusively; the table becomes empty.
+// Takes the archive file exclusively and starts its new version beside it (TFileMode::Replace):
+// the file itself stays as it was until UnInitJFL puts the finished archive in its place. The
+// table becomes empty.
 void InitJFLForWriting(const std::string& FileName);
-// Closes the archive stream; the table, count and path stay. Does nothing when closed.
+// Closes the archive stream (an archive being written takes its file's place); the table,
+// count and path stay. Does nothing when closed.
 void UnInitJFL();
+// Closes the archive stream after a failed operation: an archive being written is dropped and
+// its file stays as it was (none, when there was none). Does nothing when closed.
+void DiscardJFL();
 std::int32_t GetNumberOfEntries();
 // The engine as at program start: no archive open (a stream still open is closed, its error
 // dropped), an empty table and path, a count of 0, nothing bound.

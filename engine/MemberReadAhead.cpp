@@ -222,6 +222,7 @@ void TMemberReadAhead::ReturnBuffers(TLane& lane) {
 }
 
 std::int64_t TMemberReadAhead::OpenNext() {
+    ThrowIfInterrupted();
     GiveBack();
     // Whatever the packer left of the file before is passed over.
     while (!currentDone_) {

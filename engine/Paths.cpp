@@ -38,6 +38,12 @@ std::vector<std::string_view> SplitComponents(std::string_view name) {
     }
 }
 
+std::string ExtractFileDir(std::string_view path) {
+    const std::size_t cut = path.find_last_of(kFileNameCuts);
+    if (cut == std::string_view::npos) return ".";
+    return std::string(SearchFolder(path.substr(0, cut + 1)));
+}
+
 std::string ArchiveBaseName(std::string_view archivePath) {
     const std::string name = ExtractFileName(archivePath);
     return name.substr(0, name.find('.'));

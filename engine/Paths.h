@@ -19,6 +19,10 @@ std::string ExtractFileName(std::string_view path);
 // "b", "").
 std::vector<std::string_view> SplitComponents(std::string_view name);
 
+// The folder of a path: the part before its last separator, which a root keeps ("." when
+// the path has no folder).
+std::string ExtractFileDir(std::string_view path);
+
 // An archive's base name: its file name up to the first ".", or the whole file name.
 std::string ArchiveBaseName(std::string_view archivePath);
 

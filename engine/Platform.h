@@ -27,6 +27,11 @@ enum class TFileMode {
     // further hard links in the file's own place is replaced by a new file, never written
     // through; a link among the folders of the name fails the create.
     CreateNoFollow,
+    // A new version of a file, written beside it and put in its place only by Close(): until
+    // then, whatever fails, the file is byte for byte what it was (and a file that did not exist
+    // does not). The file is held exclusively from the start, so one that another program holds
+    // fails the create and is left alone.
+    Replace,
 };
 
 namespace platform {
@@ -42,20 +47,43 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
 TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, int& err);
 // Removes the file `name` below `dir`, following no link within `name`.
 bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
-// Removes the file at `path` (a link there, not what it leads to).
-bool RemoveFile(const std::string& path, int& err);
 // Why the file system refused to create a file under a given name, for the errors that lie in
 // the name itself (a folder of it missing or not a folder, a link among its folders, a folder
 // in its place, too long, characters the file system does not take); "" for every error of
 // the environment (no space, no access, read-only, a held lock, too many open files, ...).
 std::string NameRefusalText(int err);
+// A file being replaced: the file as it is, held exclusively, and its new version beside it.
+struct TReplacement {
+    TOsHandle Target = kNoHandle;  // the file as it is, readable; none when there was none
+    std::int64_t TargetSize = 0;
+    TOsHandle NewVersion = kNoHandle;
+    std::string TargetPath;      // where the new version goes: the path, or the file a link names
+    std::string NewVersionPath;  // the new version's name; "" while it has none (unnamed)
+};
+// Takes the file at `path` exclusively without changing it (opened for reading and writing, so
+// a file this process may not write fails as creating it would) and creates its new version in
+// the same folder, exclusively. Returns false and sets err when either fails; nothing is left.
+bool BeginReplace(const std::string& path, TReplacement& r, int& err);
+// Puts the new version in the file's place (with the replaced file's permission bits) and
+// closes both handles. Returns false and sets err when it cannot; AbortReplace then cleans up.
+bool CommitReplace(TReplacement& r, int& err);
+// Drops the new version and lets the file go, as it was.
+void AbortReplace(TReplacement& r);
+// The size of the file at `path`, or -1 when it cannot be told.
+std::int64_t FileSize(const std::string& path);
+// Whether the two paths name the same file or folder.
+bool SameFile(const std::string& a, const std::string& b);
+
 // Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
 TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err. A write that
 // the test seam below cuts short fails as on a full disk.
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
+// A file that cannot seek (a pipe, a FIFO) is written in order, the offset aside.
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
 void CloseHandle(TOsHandle h);
+// Whether the error says that another program holds the file.
+bool IsHeldElsewhere(int err);
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);
 
@@ -65,7 +93,19 @@ std::string InOutErrorText(int err);
 // ending in a dot or a blank, a reserved character. "" when it would.
 std::string SystemNameReason(std::string_view name);
 
+// ---- Interruption ----
+// From now on Ctrl-C, a request to terminate and a hang-up (on Windows: Ctrl-C, Ctrl-Break and
+// the console closing) no longer end the process at once but ask the running command to stop:
+// the engine raises EJFLInterrupted at its next check (ThrowIfInterrupted), and what the
+// command was writing is undone as for any failure. A second request ends the process.
+void CatchInterrupts();
+// The signal number of the request to stop, or 0 while none came.
+int InterruptRequest();
+
 // ---- The rest ----
+// Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid
+// UTF-8 cannot be shown as they are; a Windows console shows the ANSI code page's bytes.
+bool TerminalTakesUtf8();
 // Whether the stream is a terminal (or a console).
 bool IsTerminal(std::FILE* stream);
 // Lowers the calling thread's priority a step below the process's other threads, for a

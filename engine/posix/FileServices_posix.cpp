@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "FileServices.h"
+#include "ScopeExit.h"
 
 namespace JFLFile {
 
@@ -24,7 +29,7 @@ int OpenLocked(const std::string& path, int flags, int& err) {
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+        err = errno;  // EWOULDBLOCK: held elsewhere
         ::close(fd);
         return -1;
     }
@@ -123,8 +128,12 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
         }
     } else {
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        err = 0;
+        if (::fstat(fd, &st) != 0)
+            err = errno;
+        else if (!S_ISREG(st.st_mode))
+            err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;  // only a regular file is read
+        if (err != 0) {
             ::close(fd);
             return kNoHandle;
         }
@@ -133,10 +142,150 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
     return fd;
 }
 
+namespace {
+
+// The folder of a path and the name in it.
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+    const std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return {".", path};
+    return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
+}
+
+// A name for the new version that nobody would take for the file itself, and that no other
+// replacement of the same file (in this process or another) can be using.
+std::string NewVersionName(const std::string& name, int attempt) {
+    static std::uint32_t serial = 0;
+    const auto id = static_cast<std::uint32_t>(::getpid()) * 2654435761u + ++serial * 40503u +
+                    static_cast<std::uint32_t>(attempt);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".kelvorn-new-%08x", id);
+    return "." + name + suffix;
+}
+
+}  // namespace
+
+bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
+    r = TReplacement{};
+    // A path that is a link replaces the file the link names, as writing through it would.
+    r.TargetPath = path;
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        ::realpath(path.c_str(), resolved))
+        r.TargetPath = resolved;
+
+    const int target = ::open(r.TargetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    mode_t mode = 0;
+    if (target >= 0) {
+        err = 0;
+        if (::flock(target, LOCK_EX | LOCK_NB) != 0)
+            err = errno;  // EWOULDBLOCK: held elsewhere
+        else if (::fstat(target, &st) != 0)
+            err = errno;
+        else if (!S_ISREG(st.st_mode))
+            err = EACCES;  // a pipe or a device is not replaced by a file
+        if (err != 0) {
+            ::close(target);
+            return false;
+        }
+        r.Target = target;
+        r.TargetSize = st.st_size;
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        err = errno;  // a folder, no access, a read-only file: as creating it fails
+        return false;
+    }
+
+    const auto [folder, name] = SplitFolder(r.TargetPath);
+    // An unnamed file first: should the process die before it is linked in, nothing is left.
+    int fresh = -1;
+#ifdef O_TMPFILE
+    fresh = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#endif
+    if (fresh < 0) {  // a file system without unnamed files: a name no one mistakes for the file
+        for (int attempt = 0; attempt < 16 && fresh < 0; ++attempt) {
+            r.NewVersionPath = folder + "/" + NewVersionName(name, attempt);
+            fresh = ::open(r.NewVersionPath.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fresh < 0 && errno != EEXIST) break;
+        }
+    }
+    if (fresh < 0 || ::flock(fresh, LOCK_EX | LOCK_NB) != 0) {
+        err = errno;
+        if (fresh >= 0) {
+            ::close(fresh);
+            ::unlink(r.NewVersionPath.c_str());
+        }
+        r.NewVersionPath.clear();
+        AbortReplace(r);
+        return false;
+    }
+    // The replaced file's permission bits; a new file has the usual ones.
+    if (r.Target != kNoHandle) ::fchmod(fresh, mode);
+    r.NewVersion = fresh;
+    return true;
+}
+
+bool CommitReplace(TReplacement& r, int& err) {
+    const int fresh = static_cast<int>(r.NewVersion);
+    if (r.NewVersionPath.empty()) {
+        // Linked in under a passing name, then renamed over the file in one step.
+        const auto [folder, name] = SplitFolder(r.TargetPath);
+        const std::string fdPath = "/proc/self/fd/" + std::to_string(fresh);
+        for (int attempt = 0; attempt < 16 && r.NewVersionPath.empty(); ++attempt) {
+            const std::string candidate = folder + "/" + NewVersionName(name, attempt);
+            if (::linkat(fresh, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
+                ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, candidate.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0)
+                r.NewVersionPath = candidate;
+            else if (errno != EEXIST) {
+                err = errno;
+                return false;
+            }
+        }
+        if (r.NewVersionPath.empty()) {
+            err = EEXIST;
+            return false;
+        }
+    }
+    if (::rename(r.NewVersionPath.c_str(), r.TargetPath.c_str()) != 0) {
+        err = errno;
+        return false;
+    }
+    r.NewVersionPath.clear();  // it is the file now
+    ::close(fresh);
+    r.NewVersion = kNoHandle;
+    if (r.Target != kNoHandle) ::close(static_cast<int>(r.Target));
+    r.Target = kNoHandle;
+    return true;
+}
+
+void AbortReplace(TReplacement& r) {
+    if (r.NewVersion != kNoHandle) ::close(static_cast<int>(r.NewVersion));
+    if (!r.NewVersionPath.empty()) ::unlink(r.NewVersionPath.c_str());
+    if (r.Target != kNoHandle) ::close(static_cast<int>(r.Target));
+    r = TReplacement{};
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 TOsHandle CreateTextFile(const std::string& path, int& err) {
-    const int fd = OpenLocked(path, O_WRONLY | O_CREAT, err);
+    // Non-blocking, so that a FIFO with no reader fails the open instead of stalling it; the
+    // writes then block as usual.
+    const int fd = OpenLocked(path, O_WRONLY | O_CREAT | O_NONBLOCK, err);
     if (fd < 0) return kNoHandle;
-    if (!Empty(fd, err)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!Empty(fd, err) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (err == 0) err = errno;
         ::close(fd);
         return kNoHandle;
     }
@@ -156,7 +305,7 @@ TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, 
             ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fresh >= 0) {
             if (::flock(fresh, LOCK_EX | LOCK_NB) == 0) return fresh;
-            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere already
+            err = errno;  // EWOULDBLOCK: held elsewhere already
             ::close(fresh);
             return kNoHandle;
         }
@@ -183,7 +332,7 @@ TOsHandle CreateExclusiveBelow(const std::string& dir, const std::string& name, 
             break;
         }
         if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
-            err = errno == EWOULDBLOCK ? EACCES : errno;  // held elsewhere
+            err = errno;  // EWOULDBLOCK: held elsewhere
             ::close(f);
             break;
         }
@@ -216,12 +365,6 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
     if (!deleted) err = errno;
     ::close(folder);
     return deleted;
-}
-
-bool RemoveFile(const std::string& path, int& err) {
-    if (::unlink(path.c_str()) == 0) return true;
-    err = errno;
-    return false;
 }
 
 std::string NameRefusalText(int err) {
@@ -261,7 +404,9 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
         return -1;
     }
     for (;;) {
-        const ssize_t put = ::pwrite(static_cast<int>(h), buf, allowed, offset);
+        ssize_t put = ::pwrite(static_cast<int>(h), buf, allowed, offset);
+        // A pipe, a FIFO or a terminal has no positions: its bytes go out in order.
+        if (put < 0 && errno == ESPIPE) put = ::write(static_cast<int>(h), buf, allowed);
         if (put >= 0) {
             if (put == 0) err = ENOSPC;
             return put;
@@ -274,6 +419,10 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 void CloseHandle(TOsHandle h) {
     ::close(static_cast<int>(h));
+}
+
+bool IsHeldElsewhere(int err) {
+    return err == EWOULDBLOCK || err == EAGAIN;  // a lock that flock could not take
 }
 
 std::string InOutErrorText(int err) {
@@ -308,13 +457,20 @@ bool DirectoryExists(const std::string& path) {
 }
 
 void CreateDir(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno);
+    if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno, path);
+}
+
+bool CanListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir) ::closedir(dir);
+    return dir != nullptr;
 }
 
 bool EnumerateDirectory(const std::string& path,
                         const std::function<void(const std::string&, bool)>& visit) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
+    const TScopeExit close([dir] { ::closedir(dir); });  // also when the visitor throws
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
@@ -326,7 +482,6 @@ bool EnumerateDirectory(const std::string& path,
         }
         visit(name, isDir);
     }
-    ::closedir(dir);
     return true;
 }
 

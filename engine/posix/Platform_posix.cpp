@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +20,10 @@ std::string SystemNameReason(std::string_view) {
     return "";  // any bytes but "/" and NUL make a name, and the common rules cover "/"
 }
 
+bool TerminalTakesUtf8() {
+    return true;
+}
+
 bool IsTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) != 0;
 }
@@ -25,6 +31,33 @@ bool IsTerminal(std::FILE* stream) {
 void LowerThreadPriority() {
     // On Linux a thread's nice value is its own.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+}
+
+namespace {
+
+std::atomic<int> interruptRequest{0};
+static_assert(std::atomic<int>::is_always_lock_free, "touched from a signal handler");
+
+void OnInterrupt(int signal) {
+    if (interruptRequest.exchange(signal) != 0) {
+        // Asked twice: the process ends as the signal ends it by default.
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+int InterruptRequest() {
+    return interruptRequest.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

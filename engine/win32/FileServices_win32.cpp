@@ -7,11 +7,13 @@
 // or any other. A file is emptied only once the handle is ours, so a file that someone else
 // holds is never truncated.
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "FileServices.h"
 #include "Paths.h"
+#include "ScopeExit.h"
 #include "WindowsApi.h"
 
 namespace JFLFile {
@@ -292,12 +294,6 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err) {
     return false;
 }
 
-bool RemoveFile(const std::string& path, int& err) {
-    if (::DeleteFileW(SystemPath(path).c_str())) return true;
-    err = static_cast<int>(::GetLastError());
-    return false;
-}
-
 std::string NameRefusalText(int err) {
     switch (static_cast<DWORD>(err)) {
         case ERROR_FILE_NOT_FOUND:
@@ -351,6 +347,11 @@ void CloseHandle(TOsHandle h) {
     ::CloseHandle(ToHandle(h));
 }
 
+bool IsHeldElsewhere(int err) {
+    return static_cast<DWORD>(err) == ERROR_SHARING_VIOLATION ||
+           static_cast<DWORD>(err) == ERROR_LOCK_VIOLATION;
+}
+
 std::string InOutErrorText(int err) {
     switch (static_cast<DWORD>(err)) {
         case ERROR_FILE_NOT_FOUND:
@@ -373,6 +374,104 @@ std::string InOutErrorText(int err) {
     }
 }
 
+namespace {
+
+// A name for the new version that nobody would take for the file itself, and that no other
+// replacement of the same file (in this process or another) can be using.
+std::string NewVersionPath(const std::string& target, int attempt) {
+    static std::uint32_t serial = 0;
+    const auto id = static_cast<std::uint32_t>(::GetCurrentProcessId()) * 2654435761u +
+                    ++serial * 40503u + static_cast<std::uint32_t>(attempt);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".kelvorn-new-%08x", static_cast<unsigned>(id));
+    std::string name(1, '.');
+    name += ExtractFileName(target);
+    name += suffix;
+    return JoinPath(ExtractFileDir(target), name);
+}
+
+}  // namespace
+
+bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
+    r = TReplacement{};
+    r.TargetPath = path;
+    // Held for reading and writing without sharing: a read-only file fails as creating it
+    // would, and while it is held no one else opens it.
+    HANDLE target = OpenUnshared(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, err);
+    if (target != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER size{};
+        ::GetFileSizeEx(target, &size);
+        r.Target = FromHandle(target);
+        r.TargetSize = size.QuadPart;
+    } else if (static_cast<DWORD>(err) != ERROR_FILE_NOT_FOUND) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        r.NewVersionPath = NewVersionPath(path, attempt);
+        HANDLE fresh =
+            OpenUnshared(r.NewVersionPath, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, err);
+        if (fresh != INVALID_HANDLE_VALUE) {
+            r.NewVersion = FromHandle(fresh);
+            return true;
+        }
+        if (static_cast<DWORD>(err) != ERROR_FILE_EXISTS) break;
+    }
+    r.NewVersionPath.clear();
+    AbortReplace(r);
+    return false;
+}
+
+bool CommitReplace(TReplacement& r, int& err) {
+    // Windows renames no file over one that is open: both are let go first. In that moment
+    // another program could take the file, and then the rename fails and the file stays its.
+    ::CloseHandle(ToHandle(r.NewVersion));
+    r.NewVersion = kNoHandle;
+    const bool existed = r.Target != kNoHandle;
+    if (existed) ::CloseHandle(ToHandle(r.Target));
+    r.Target = kNoHandle;
+    const std::wstring from = SystemPath(r.NewVersionPath), to = SystemPath(r.TargetPath);
+    // ReplaceFileW keeps the replaced file's attributes and security; a new file has its own.
+    const BOOL moved =
+        (existed && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
+        ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!moved) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
+    r.NewVersionPath.clear();
+    return true;
+}
+
+void AbortReplace(TReplacement& r) {
+    if (r.NewVersion != kNoHandle) ::CloseHandle(ToHandle(r.NewVersion));
+    if (!r.NewVersionPath.empty()) ::DeleteFileW(SystemPath(r.NewVersionPath).c_str());
+    if (r.Target != kNoHandle) ::CloseHandle(ToHandle(r.Target));
+    r = TReplacement{};
+}
+
+std::int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const BOOL got = ::GetFileInformationByHandle(h, &info);
+        ::CloseHandle(h);
+        return got != FALSE;
+    };
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return identity(a, ia) && identity(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 }  // namespace platform
 
 bool DirectoryExists(const std::string& path) {
@@ -382,7 +481,11 @@ bool DirectoryExists(const std::string& path) {
 
 void CreateDir(const std::string& path) {
     if (!::CreateDirectoryW(SystemPath(path).c_str(), nullptr))
-        RaiseInOutError(static_cast<int>(::GetLastError()));
+        RaiseInOutError(static_cast<int>(::GetLastError()), path);
+}
+
+bool CanListDirectory(const std::string& path) {
+    return EnumerateDirectory(path, [](const std::string&, bool) {});
 }
 
 bool EnumerateDirectory(const std::string& path,
@@ -398,6 +501,7 @@ bool EnumerateDirectory(const std::string& path,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)  // nothing at all matched: an empty drive root
         return ::GetLastError() == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
+    const TScopeExit close([search] { ::FindClose(search); });  // also when the visitor throws
     do {
         const std::wstring_view wide = found.cFileName;
         if (wide == L"." || wide == L"..") continue;
@@ -405,7 +509,6 @@ bool EnumerateDirectory(const std::string& path,
         // counts as the directory it leads to.
         visit(Narrow(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // about file handles.
 #include <io.h>
 
+#include <atomic>
+#include <csignal>
 #include <string>
 
 #include "Paths.h"
@@ -52,12 +54,43 @@ std::string SystemNameReason(std::string_view name) {
     return "";
 }
 
+bool TerminalTakesUtf8() {
+    return false;
+}
+
 bool IsTerminal(std::FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
 
 void LowerThreadPriority() {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+namespace {
+
+std::atomic<int> interruptRequest{0};
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    const int signal = event == CTRL_C_EVENT       ? SIGINT
+                       : event == CTRL_BREAK_EVENT ? SIGBREAK
+                                                   : SIGTERM;
+    if (interruptRequest.exchange(signal) != 0) return FALSE;  // asked twice: the default ends it
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // Windows ends the process as soon as this returns: give the command the few seconds
+        // it is allowed to undo what it was writing (the process's exit ends this wait).
+        ::Sleep(4500);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void CatchInterrupts() {
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int InterruptRequest() {
+    return interruptRequest.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

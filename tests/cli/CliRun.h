@@ -22,4 +22,14 @@ std::string CliPath();
 // The text split at "\n", without the empty piece after a final newline.
 std::vector<std::string> Lines(const std::string& text);
 
+#ifndef _WIN32
+// kelvorn-cli started with its standard output and error on the given descriptors (standard
+// input empty), for tests that talk to it while it runs: -1 when it could not be started.
+int SpawnCli(const std::vector<std::string>& args, int out, int err);
+// Waits for it: its exit status, or 128 + the signal's number when a signal ended it.
+int WaitCli(int pid);
+// What the descriptor delivers until its end.
+std::string ReadAll(int fd);
+#endif
+
 }  // namespace kelvorn_test

@@ -14,11 +14,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 #endif
 
 namespace kelvorn_test {
@@ -27,42 +23,25 @@ namespace {
 #ifndef _WIN32
 // Runs kelvorn-cli with standard error on a pseudo-terminal and returns what the terminal
 // received; standard output goes to `outPath`.
-std::string RunOnTerminal(std::vector<std::string> args, const std::string& outPath,
+std::string RunOnTerminal(const std::vector<std::string>& args, const std::string& outPath,
                           int& exitCode) {
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, slave, 2);
-    posix_spawn_file_actions_addclose(&actions, master);
-    posix_spawn_file_actions_addclose(&actions, slave);
-    const std::string path = CliPath();
-    args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int pid = SpawnCli(args, out, slave);
+    close(out);
     close(slave);
     std::string received;
-    if (spawned == 0) {
-        char buf[4096];
-        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
-            received.append(buf, static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(pid, &status, 0);
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (pid > 0) {
+        received = ReadAll(master);
+        exitCode = WaitCli(pid);
     }
     close(master);
     return received;
 }
 #endif
 
-std::size_t Count(const std::string& text, const std::string& piece) {
+[[maybe_unused]] std::size_t Count(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
     for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         ++n;

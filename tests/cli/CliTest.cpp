@@ -279,15 +279,22 @@ TEST_F(CliTest, ListShowsEveryEntryAndMarksMembersWhoseDataEndsEarly) {
     const CliResult r = Run({"list", archive});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out,
-              "Index  Name       Offset  Size  Length\n"
-              "    0  a.txt        1089     3       3\n"
-              "    1  caf\xC3\xA9.bmp     1093     1       8\n"
-              "    2  intro.bmp    5000   120       0  data ends early\n"
-              "    3  cut.bin      1095   127      10  data ends early\n"
-              "    4  new?line     1106    -1       0\n"
-              "Total  5 entries                    21\n");
+              "Index  Name         Offset  Size  Length\n"
+              "    0  a.txt          1089     3       3\n"
+              "    1  caf\xC3\xA9.bmp       1093     1       8\n"
+              "    2  intro.bmp      5000   120       0  data ends early\n"
+              "    3  cut.bin        1095   127      10  data ends early\n"
+              "    4  new\\x0aline    1106    -1       0\n"
+              "Total  5 entries                      21\n");
+    // Windows takes no control character in a file name: there unpack would skip that entry.
+#ifdef _WIN32
+    const std::string skipped = "; 1 entry would be skipped for an unsafe name (4:new\\x0aline)";
+#else
+    const std::string skipped;
+#endif
     EXPECT_EQ(r.Err, "kelvorn-cli: Damaged archive " + Quoted(archive) +
-                         ": the data of 2 members end early (intro.bmp, cut.bin)\n");
+                         ": the data of 2 members end early (intro.bmp, cut.bin)" + skipped +
+                         "\n");
 }
 
 TEST_F(CliTest, ListOfAnEmptyArchive) {
@@ -447,8 +454,8 @@ TEST_F(CliTest, DeepCheckPrintsEveryFindingAndFailsOnlyOnDamage) {
         return "damage: entry " + entry +
                ": unsafe name (character not allowed in a Windows name)\n";
     };
-    const std::string newLine = unsafe("4 \"new?line\""), xy0 = unsafe("0 \"x?y\""),
-                      xy1 = unsafe("1 \"x?y\"");
+    const std::string newLine = unsafe("4 \"new\\x0aline\""), xy0 = unsafe("0 \"x\\x0ay\""),
+                      xy1 = unsafe("1 \"x\\x0ay\"");
     const std::string damaged = "4 damage findings", sameName = "3 damage findings";
 #else
     const std::string newLine, xy0, xy1;
@@ -474,7 +481,7 @@ TEST_F(CliTest, DeepCheckPrintsEveryFindingAndFailsOnlyOnDamage) {
          "note: entry 1 \"b\": shares its data with entry 0\n",
          "2 entries, 0 damage findings, 1 note"},
         {"names stay on one line", ArchiveOfStreams({{"x\ny", abc}, {"x\ny", abc}}), 1,
-         xy0 + xy1 + "damage: entry 1 \"x?y\": the same name as entry 0\n",
+         xy0 + xy1 + "damage: entry 1 \"x\\x0ay\": the same name as entry 0\n",
          "2 entries, " + sameName + ", 0 notes"},
     };
     for (const auto& c : cases) {
@@ -551,10 +558,12 @@ TEST_F(CliTest, FailuresExitWithOneAndTheEngineMessage) {
     const std::vector<Case> cases = {
         {{"pack", Path("."), JoinPath(noDir, "x.jfl")},
          "kelvorn-cli: Unable to create file \"" + JoinPath(noDir, "x.jfl") + "\"\n"},
-        {{"unpack", archive, noDir}, "kelvorn-cli: Invalid filename\n"},
+        {{"unpack", archive, noDir},
+         "kelvorn-cli: Invalid filename (\"" + JoinPath(noDir, "a") + "\")\n"},
         {{"extract", archive, "a.txt", noDir},
          "kelvorn-cli: Unable to create file \"" + JoinPath(noDir, "a.txt") + "\"\n"},
-        {{"describe", archive, JoinPath(noDir, "d.txt")}, "kelvorn-cli: Invalid filename\n"},
+        {{"describe", archive, JoinPath(noDir, "d.txt")},
+         "kelvorn-cli: Invalid filename (\"" + JoinPath(noDir, "d.txt") + "\")\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args[0]);

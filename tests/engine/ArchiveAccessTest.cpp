@@ -1,7 +1,9 @@
 // Opening, creating and closing archives, and lookups in the table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "TestSupport.h"
 
@@ -9,6 +11,7 @@ namespace kelvorn_test {
 namespace {
 
 using namespace JFLFile;
+namespace fs = std::filesystem;
 
 class ArchiveAccess : public EngineTest {};
 
@@ -87,21 +90,24 @@ TEST_F(ArchiveAccess, NegativeCountIsARangeError) {
 }
 
 TEST_F(ArchiveAccess, CountBeyondTheFileFailsBeforeAllocating) {
+    const std::string path = dir / "bad.jfl";
+    const std::string damaged = "Damaged archive \"" + path + "\": ";
     const struct {
         const char* defect;
         Bytes bytes;
+        std::string error;
     } cases[] = {
-        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0}},
-        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)})},
-        {"count cut short", Bytes{1, 0}},
+        {"huge count", Bytes{0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0},
+         damaged + "its table of 2147483647 entries does not fit in its 9 bytes"},
+        {"one record short", Concat({Bytes{2, 0, 0, 0}, Repeat(0, 216 + 215)}),
+         damaged + "its table of 2 entries does not fit in its 435 bytes"},
+        {"count cut short", Bytes{1, 0}, "\"" + path + "\" is not a JFL archive (2 bytes)"},
+        {"one byte", Bytes{1}, "\"" + path + "\" is not a JFL archive (1 byte)"},
+        {"empty file", Bytes{}, "\"" + path + "\" is not a JFL archive (0 bytes)"},
     };
     for (const auto& c : cases) {
-        const std::string path = dir / "bad.jfl";
         WriteFile(path, c.bytes);
-        const std::string error = ErrorOf([&] { InitJFLForReading(path); });
-        EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos)
-            << c.defect << ": " << error;
-        EXPECT_NE(error.find("does not fit"), std::string::npos) << c.defect;
+        EXPECT_EQ(ErrorOf([&] { InitJFLForReading(path); }), c.error) << c.defect;
         EXPECT_EQ(JFLFileStream, nullptr);
     }
     // Exactly the table with nothing behind it still opens.
@@ -128,14 +134,44 @@ TEST_F(ArchiveAccess, OpensAreExclusive) {
     TFileStream again(path, TFileMode::OpenRead);
 }
 
-TEST_F(ArchiveAccess, WritingEmptiesAnExistingFileAtOnce) {
+// A file being written takes the place of the old one only when it is closed whole; a
+// failed write drops it and leaves the old one (or none) as it was.
+TEST_F(ArchiveAccess, WritingReplacesTheFileOnlyWhenClosed) {
     const std::string path = dir / "old.jfl";
-    WriteFile(path, Repeat(7, 1000));
+    const Bytes old = Repeat(7, 1000);
+    WriteFile(path, old);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const auto mode = fs::status(path).permissions();
+
     InitJFLForWriting(path);
-    EXPECT_EQ(ReadFile(path).size(), 0u);
     EXPECT_EQ(GetNumberOfEntries(), 0);
     EXPECT_TRUE(JFLFileEntries.empty());
+    JFLFileStream->Write("new", 3);
+    EXPECT_EQ(ErrorOf([&] { TFileStream other(path, TFileMode::OpenRead); }),
+              "Unable to open file \"" + path + "\"")
+        << "held from the start";
+    TFileStream* original = JFLFileStream->Original();
+    ASSERT_NE(original, nullptr);
+    Bytes seen(2000);
+    seen.resize(original->Read(seen.data(), seen.size()));
+    EXPECT_EQ(seen, old) << "nothing changes before the close";
+    DiscardJFL();
+    EXPECT_EQ(ReadFile(path), old) << "a dropped archive leaves the old one";
+
+    InitJFLForWriting(path);
+    JFLFileStream->Write("new", 3);
     UnInitJFL();
+    EXPECT_EQ(ReadText(path), "new");
+    EXPECT_EQ(fs::status(path).permissions(), mode) << "the replaced file's permission bits";
+
+    const std::string fresh = dir / "fresh.jfl";
+    InitJFLForWriting(fresh);
+    EXPECT_EQ(JFLFileStream->Original(), nullptr);
+    JFLFileStream->Write("x", 1);
+    DiscardJFL();
+    EXPECT_FALSE(fs::exists(fresh)) << "a dropped new archive leaves none";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+        << "and nothing beside it";
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(Extraction, DataEndingEarlyStopsThatMemberAndFailsTheUnpack) {
                   Concat({Bytes{0x80, 'g'}, Bytes{0x03}, ToBytes("ab")})));
     const std::string error = ErrorOf([&] { RunUnpackCommand(path, dir.Str()); });
     EXPECT_NE(error.find("Damaged archive \"" + path + "\""), std::string::npos) << error;
-    EXPECT_NE(error.find("3 members ends early (far, before, cut)"), std::string::npos) << error;
+    EXPECT_NE(error.find("3 members end early (far, before, cut)"), std::string::npos) << error;
     EXPECT_EQ(ReadText(dir / "cut/good"), "ggg") << "the sound entry is still written";
     EXPECT_EQ(ReadText(dir / "cut/cut"), "ab") << "only bytes that were read are written";
     EXPECT_EQ(ReadFile(dir / "cut/far").size(), 0u);

@@ -231,7 +231,8 @@ TEST_F(Fault, RealFullFileSystem) {
     EXPECT_EQ(JFLFileStream, nullptr);
 
     EXPECT_EQ(ErrorOf([&] { RunPackCommand(packed, src); }), "Stream write error");
-    EXPECT_TRUE(TableIsZero(ReadFile(packed)));
+    EXPECT_EQ(NamesIn(small.string()), std::set<std::string>{"arc"})
+        << "no archive, and nothing of one, is left";
     EXPECT_EQ(JFLFileStream, nullptr);
 
     // Fill what is left, then the description file has no room at all.
@@ -370,7 +371,7 @@ TEST_F(Fault, PackWithAnUnreadableMember) {
     }
     fs::permissions(member, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(log.Lines.back(), " <<<< " + member + " >>>>");
-    EXPECT_TRUE(TableIsZero(ReadFile(packed))) << "a failed pack never looks whole";
+    EXPECT_TRUE(fs::is_empty(shared)) << "no archive, and nothing of one, is left";
     EXPECT_EQ(JFLFileStream, nullptr);
     ExpectPackWorks(packed, src);
 }

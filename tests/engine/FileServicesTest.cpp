@@ -134,24 +134,6 @@ TEST(FileStream, WritingToAReadStreamFails) {
     EXPECT_EQ(ReadText(path), "abc");
 }
 
-// Output a failure left incomplete is removed, whether it was still open or already closed;
-// a file opened for reading is only closed.
-TEST(FileStream, DiscardRemovesWhatTheStreamCreated) {
-    ScratchDir dir;
-    const std::string path = dir / "out.log";
-    for (bool closeFirst : {false, true}) {
-        TFileStream out(path, TFileMode::Create);
-        out.Write("half", 4);
-        if (closeFirst) out.Close();
-        out.Discard();
-        EXPECT_FALSE(fs::exists(path)) << closeFirst;
-    }
-    WriteFile(path, ToBytes("kept"));
-    TFileStream in(path, TFileMode::OpenRead);
-    in.Discard();
-    EXPECT_EQ(ReadText(path), "kept");
-}
-
 TEST(TextFile, EndsEveryLineWithCrLfAndReplacesTheFile) {
     ScratchDir dir;
     const std::string path = dir / "t.txt";

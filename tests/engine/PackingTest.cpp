@@ -123,6 +123,13 @@ class Packing : public EngineTest {
         return out;
     }
 
+    // An archive at `archive` from before, which a failed pack must leave as it is.
+    Bytes PutPreviousArchive() {
+        const Bytes previous = ArchiveOfStreams({{"old.txt", LiteralChunks(ToBytes("old"))}});
+        WriteFile(archive, previous);
+        return previous;
+    }
+
     const std::string src = dir / "src";
     const std::string archive = dir / "out.jfl";
 };
@@ -408,18 +415,34 @@ TEST_F(Packing, WorksWithNothingListening) {
 }
 
 // Whatever stops a pack: the error names the cause, the last log line names the member, the
-// table stays zero, and no stream stays open.
+// archive it was to replace stays as it was (or absent), and no stream stays open.
 TEST_F(Packing, AnArchiveInsideTheDirectoryStopsAtItself) {
     Put("a.bin", ToBytes("a"));
     Put("b.bin", ToBytes("b"));
     const std::string inside = JoinPath(src, "self.jfl");
-    EXPECT_EQ(ErrorOf([&] { RunPackCommand(inside, src); }),
-              "Unable to open file \"" + inside + "\"");
-    EXPECT_EQ(log.Lines.back(), " <<<< " + inside + " >>>>");
-    const Bytes bytes = ReadFile(inside);
-    EXPECT_EQ(TableOf(bytes).size(), 3u);
-    EXPECT_TRUE(TableIsZero(bytes));
-    TFileStream reopened(inside, TFileMode::Create);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "an archive from before" : "a new archive");
+        Bytes previous;
+        if (existed) {
+            previous = ArchiveOfStreams({{"old.txt", LiteralChunks(ToBytes("old"))}});
+            WriteFile(inside, previous);
+        }
+        log.Lines.clear();
+        EXPECT_EQ(ErrorOf([&] { RunPackCommand(inside, src); }),
+                  "Unable to open file \"" + inside + "\"");
+        EXPECT_EQ(log.Lines.front(),
+                  "Position:" + std::to_string(DataStart(3)) + ",Filenames count:3")
+            << "the archive is one of the members";
+        EXPECT_EQ(log.Lines.back(), " <<<< " + inside + " >>>>");
+        EXPECT_EQ(fs::exists(inside), existed);
+        if (existed) {
+            EXPECT_EQ(ReadFile(inside), previous);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(src), fs::directory_iterator()),
+                  existed ? 3 : 2)
+            << "nothing is left beside it";
+        TFileStream reopened(inside, TFileMode::Create);
+    }
 }
 
 // The files after the held one may already have been opened and read: the pack still stops at
@@ -436,6 +459,7 @@ TEST_F(Packing, AMemberHeldElsewhereStopsThePackInItsTurn) {
             Put("m" + std::to_string(i) + ".bin", RandomBytes(100 + 1000 * (i % 7), 1));
         const TStringList order = Order();
         const std::string held = JoinPath(src, order[static_cast<std::size_t>(c.held)]);
+        const Bytes previous = PutPreviousArchive();
         log.Lines.clear();
         {
             TFileStream holder(held, TFileMode::OpenRead);
@@ -446,10 +470,10 @@ TEST_F(Packing, AMemberHeldElsewhereStopsThePackInItsTurn) {
                                 [](const std::string& l) { return l.starts_with("Name:"); }),
                   c.held)
             << "every member before it is packed";
-        EXPECT_TRUE(TableIsZero(Archive()));
+        EXPECT_EQ(Archive(), previous);
         for (const std::string& name : order)
             TFileStream reopened(JoinPath(src, name), TFileMode::OpenRead);
-        TFileStream reopened(archive, TFileMode::Create);
+        TFileStream reopened(archive, TFileMode::OpenRead);
     }
 }
 
@@ -460,8 +484,9 @@ TEST_F(Packing, AFifoAmongTheFilesStopsThePackInsteadOfHanging) {
     Put("a.bin", ToBytes("a"));
     const std::string fifo = JoinPath(src, "pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes previous = PutPreviousArchive();
     EXPECT_EQ(ErrorOf([&] { Pack(); }), "Unable to open file \"" + fifo + "\"");
-    EXPECT_TRUE(TableIsZero(Archive()));
+    EXPECT_EQ(Archive(), previous);
 }
 #endif
 
@@ -483,10 +508,11 @@ TEST_F(Packing, AMemberThatShrinksStopsThePack) {
     InitJFLMessageBox(&box);
     options.Rle = true;
     Put("m.bmp", RandomBytes(3000000, 1));
+    const Bytes previous = PutPreviousArchive();
     const std::string error = ErrorOf([&] { Pack(); });
     EXPECT_TRUE(error.starts_with("File \"" + JoinPath(src, "m.bmp") + "\" ended after ")) << error;
     EXPECT_TRUE(error.ends_with(" of its 3000000 bytes while it was being packed")) << error;
-    EXPECT_TRUE(TableIsZero(Archive()));
+    EXPECT_EQ(Archive(), previous);
 }
 
 #endif
@@ -507,28 +533,31 @@ TEST_F(Packing, StopsBeforeOutgrowingThePositions) {
     EXPECT_EQ(packWithin(full), "") << "an archive of exactly the limit is fine";
     EXPECT_EQ(Archive(), whole);
 
+    // Without compression the size is known from the files: refused before anything is
+    // written. With it, the packing stops when the archive would pass the limit.
     const struct {
         const char* where;
+        bool rle;
         std::int64_t limit;
         std::string named;
     } cases[] = {
-        {"last block", full - 1, "\"" + JoinPath(src, Order().back()) + "\""},
-        {"first member", DataStart(2) + 10, "\"" + JoinPath(src, Order().front()) + "\""},
-        {"table", DataStart(2) - 1, "its table of 2 entries"},
+        {"last block", false, full - 1, "\"" + JoinPath(src, Order().back()) + "\""},
+        {"first member", false, DataStart(2) + 10, "\"" + JoinPath(src, Order().front()) + "\""},
+        {"table", false, DataStart(2) - 1, "its table of 2 entries"},
+        {"last block, compressed", true, full - 1, "\"" + JoinPath(src, Order().back()) + "\""},
     };
     for (const auto& c : cases) {
+        options.Rle = c.rle;
+        log.Lines.clear();
         const std::string error = packWithin(c.limit);
         EXPECT_NE(error.find("would grow past " + std::to_string(c.limit) + " bytes"),
                   std::string::npos)
             << c.where << ": " << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << c.where << ": " << error;
-        const Bytes bytes = Archive();
-        EXPECT_LE(static_cast<std::int64_t>(bytes.size()), c.limit) << c.where;
-        if (!bytes.empty()) {
-            EXPECT_TRUE(TableIsZero(bytes)) << c.where;
-        }
+        EXPECT_EQ(log.Lines.empty(), !c.rle) << c.where;
+        EXPECT_EQ(Archive(), whole) << c.where << ": the archive from before stays";
     }
-    EXPECT_EQ(Archive().size(), 0u) << "a table that cannot fit writes nothing";
+    options.Rle = false;
 
     // Compressed blocks count with their compressed length.
     fs::remove_all(src);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "JFLCommands.h"
 #include "Paths.h"
@@ -59,24 +60,21 @@ TEST_F(WriteFailure, EachWriteSiteFailsCleanly) {
         std::function<void()> run;
         std::function<void()> expectLeft;  // what the failure leaves on disk
     };
-    const auto packedTableIsZero = [&] {
-        EXPECT_TRUE(TableIsZero(ReadFile(packed))) << "a failed pack never looks whole";
+    // A failed pack leaves the archive it was to replace as it was, and nothing beside it.
+    const Bytes previous = ArchiveOfStreams({{"old.txt", LiteralChunks(ToBytes("old"))}});
+    std::set<std::string> namesBefore;
+    const auto packedAsBefore = [&] {
+        EXPECT_EQ(ReadFile(packed), previous);
+        EXPECT_EQ(NamesIn(dir.Str()), namesBefore) << "nothing is left beside it";
     };
     const auto unpack = [&] { RunUnpackCommand(archive, dir.Str()); };
     const Site sites[] = {
         {"pack: the table's room", 100, "Stream write error", [&] { RunPackCommand(packed, src); },
-         [&] {
-             EXPECT_LE(ReadFile(packed).size(), 100u);
-             packedTableIsZero();
-         }},
+         packedAsBefore},
         {"pack: a member's data", 600000, "Stream write error",
-         [&] { RunPackCommand(packed, src); }, packedTableIsZero},
+         [&] { RunPackCommand(packed, src); }, packedAsBefore},
         {"pack: the finished table", packedSize, "Stream write error",
-         [&] { RunPackCommand(packed, src); },
-         [&] {
-             EXPECT_EQ(static_cast<std::int64_t>(ReadFile(packed).size()), packedSize);
-             packedTableIsZero();
-         }},
+         [&] { RunPackCommand(packed, src); }, packedAsBefore},
         {"unpack: a member's file", 64 * 1024, "Stream write error", unpack,
          [&] {
              EXPECT_EQ(ReadText(Out("first")), "one") << "the entry before is whole";
@@ -97,8 +95,9 @@ TEST_F(WriteFailure, EachWriteSiteFailsCleanly) {
     for (const Site& site : sites) {
         SCOPED_TRACE(site.where);
         fs::remove_all(dir / "arc");
-        fs::remove(packed);
+        WriteFile(packed, previous);
         options.Describe = false;
+        namesBefore = NamesIn(dir.Str());
         std::string error;
         {
             const WritesFailAfter full(site.budget);
@@ -110,6 +109,9 @@ TEST_F(WriteFailure, EachWriteSiteFailsCleanly) {
         EXPECT_EQ(ReadFile(archive), archiveBefore) << "the archive is only read";
 
         EXPECT_EQ(ErrorOf(site.run), "") << "the same command goes through with room again";
+        if (std::string(site.where).starts_with("pack")) {
+            EXPECT_EQ(static_cast<std::int64_t>(ReadFile(packed).size()), packedSize);
+        }
     }
     EXPECT_EQ(ReadFile(Out("big")), RandomBytes(kBig, 2));
 }

@@ -83,16 +83,6 @@ Bytes LiteralChunks(const Bytes& content) {
     return out;
 }
 
-bool TableIsZero(const Bytes& archive) {
-    if (archive.size() < JFLFile::kCountSize) return true;
-    std::int32_t count = 0;
-    std::memcpy(&count, archive.data(), sizeof count);
-    const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(archive.size()),
-                                                    JFLFile::DataStart(count));
-    return std::all_of(archive.begin() + JFLFile::kCountSize, archive.begin() + end,
-                       [](std::uint8_t b) { return b == 0; });
-}
-
 ScratchDir::ScratchDir() {
     static int serial = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -115,6 +105,12 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::set<std::string> NamesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
 }
 
 Bytes ReadFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,6 @@ Bytes ArchiveOfStreams(const std::vector<std::pair<std::string, Bytes>>& members
 // A member stored as the packer stores it without compression: 127-byte literal chunks.
 Bytes LiteralChunks(const Bytes& content);
 
-// The table room of an archive whose packing failed: all zeros, as far as the file goes.
-bool TableIsZero(const Bytes& archive);
-
 // While it lives, every write after the next `bytes` bytes fails as on a full disk.
 class WritesFailAfter {
   public:
@@ -65,6 +63,8 @@ class ScratchDir {
 };
 
 void WriteFile(const std::string& path, const Bytes& bytes);
+// The names of the entries of a directory.
+std::set<std::string> NamesIn(const std::string& dir);
 Bytes ReadFile(const std::string& path);
 std::string ReadText(const std::string& path);
 

@@ -176,12 +176,14 @@ TEST_F(WindowCommands, ErrorBoxEndsTheMessageWithOneFullStop) {
         EXPECT_EQ(kelvorn_ui::ErrorBoxText(c.message), std::string(c.shown)) << c.message;
 }
 
-TEST_F(WindowCommands, FailedPackKeepsItsLinesAndLeavesNothingOpen) {
+TEST_F(WindowCommands, FailedPackKeepsItsLinesAndTheArchiveAsItWas) {
     // The archive inside the directory being packed: its own item cannot be opened.
     const std::string src = dir / "src";
     fs::create_directory(src);
     WriteFile(src + "/a.txt", ToBytes("a"));
     const std::string archive = src + "/fron1.jfl";
+    const Bytes before = ArchiveOfStreams({{"old.txt", LiteralChunks(ToBytes("old"))}});
+    WriteFile(archive, before);
     SetPaths(archive, src);
 
     QString text;
@@ -195,6 +197,7 @@ TEST_F(WindowCommands, FailedPackKeepsItsLinesAndLeavesNothingOpen) {
     ASSERT_FALSE(PaneLines().isEmpty());
     EXPECT_EQ(PaneLines().last(), Q(" <<<< " + archive + " >>>>"));
     EXPECT_EQ(JFLFile::JFLFileStream, nullptr);
+    EXPECT_EQ(ReadFile(archive), before) << "the archive it was to replace is as it was";
     EXPECT_EQ(ErrorOf([&] { JFLFile::RunCheckCommand(archive); }), "")
         << "nothing holds the archive";
 }

@@ -20,17 +20,13 @@ std::vector<std::string> LogLinesOf(std::string_view text) {
 }
 
 void WriteLogFile(const std::vector<std::string>& lines, const std::string& path) {
-    JFLFile::TFileStream out(path, JFLFile::TFileMode::Create);
-    try {
-        for (const std::string& line : lines) {
-            out.Write(line.data(), line.size());
-            out.Write("\r\n", 2);
-        }
-        out.Close();
-    } catch (...) {
-        out.Discard();
-        throw;
+    // A Replace stream puts the new log in the file's place only when it is whole.
+    JFLFile::TFileStream out(path, JFLFile::TFileMode::Replace);
+    for (const std::string& line : lines) {
+        out.Write(line.data(), line.size());
+        out.Write("\r\n", 2);
     }
+    out.Close();
 }
 
 void TPendingLines::Add(std::string_view line) {

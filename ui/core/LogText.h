@@ -17,9 +17,9 @@ inline constexpr std::string_view kStartLogText = "\n";
 // The lines of a pane's text, as described above.
 std::vector<std::string> LogLinesOf(std::string_view text);
 
-// Writes the lines to `path`, each ended with CR LF, replacing any file there. A file left
-// half written by a failure is removed, so no truncated log stands in for the whole one.
-// Raises the file services' errors.
+// Writes the lines to `path`, each ended with CR LF, replacing any file there. The new log
+// takes the file's place only when it is whole: after a failure the file is as it was (or
+// absent). Raises the file services' errors.
 void WriteLogFile(const std::vector<std::string>& lines, const std::string& path);
 
 // Lines the engine logged that have not reached the pane yet.

@@ -1,0 +1,89 @@
+#include "Messages.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "CommandLine.h"
+#include "JFLErrors.h"
+#include "Platform.h"
+#include "Utf8.h"
+
+namespace kelvorn_cli {
+
+namespace {
+
+void PutEscape(std::string& out, unsigned char byte) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+    out += escape;
+}
+
+// The file an error concerns and the platform's error number, where it has them.
+struct TErrorFacts {
+    std::string Path;
+    int Code = 0;
+};
+
+TErrorFacts FactsOf(const std::exception& error) {
+    using namespace JFLFile;
+    if (const auto* e = dynamic_cast<const EFOpenError*>(&error)) return {"", e->ErrorCode};
+    if (const auto* e = dynamic_cast<const EFCreateError*>(&error)) return {"", e->ErrorCode};
+    if (const auto* e = dynamic_cast<const EWriteError*>(&error)) return {e->Path, e->ErrorCode};
+    if (const auto* e = dynamic_cast<const EReadError*>(&error)) return {e->Path, e->ErrorCode};
+    if (const auto* e = dynamic_cast<const EInOutError*>(&error)) return {e->Path, e->ErrorCode};
+    return {};
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+    const bool utf8 = JFLFile::platform::TerminalTakesUtf8();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            PutEscape(out, byte);
+            ++i;
+            continue;
+        }
+        if (byte < 0x80 || !utf8) {
+            out += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const std::size_t n = JFLFile::Utf8SequenceAt(text, i, cp);
+        if (n == 0 || (cp >= 0x80 && cp <= 0x9F)) {  // not text, or a C1 control
+            for (std::size_t k = 0; k < (n == 0 ? 1 : n); ++k)
+                PutEscape(out, static_cast<unsigned char>(text[i + k]));
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string ErrorText(const std::exception& error) {
+    const std::string message = error.what();
+    const TErrorFacts facts = FactsOf(error);
+    std::vector<std::string> details;
+    if (!facts.Path.empty() && message.find(facts.Path) == std::string::npos)
+        details.push_back("\"" + facts.Path + "\"");
+    if (facts.Code != 0 && JFLFile::platform::IsHeldElsewhere(facts.Code))
+        details.push_back("in use by another program");
+    std::string text = message;
+    for (std::size_t i = 0; i < details.size(); ++i)
+        text += (i == 0 ? " (" : ", ") + details[i] + (i + 1 == details.size() ? ")" : "");
+    return Printable(text);
+}
+
+int ExitCodeFor(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const JFLFile::EJFLInterrupted*>(&error))
+        return 128 + e->Signal;
+    return kExitFailure;
+}
+
+}  // namespace kelvorn_cli
