@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, kelvorn-cli and their tests for 64-bit Windows with mingw-w64 and
-# runs the tests under wine, headless and without any display. Everything goes into
-# build-win/, the wine prefix included, so a fresh checkout starts from nothing.
+# Cross-builds the engine, kelvorn-cli, the window (kelvorn.exe) and their tests for 64-bit
+# Windows with mingw-w64 and runs them under wine, on a virtual X display (Xvfb) of its own:
+# the test suites, kelvorn-cli against the Linux one, and the window driven as a person drives
+# it. Everything goes into build-win/, the wine prefix and the window's screenshots included,
+# so a fresh checkout starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
@@ -9,22 +11,34 @@ scripts/install-deps.sh scripts/windows-packages.txt
 build="$PWD/build-win"
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko
-unset DISPLAY WAYLAND_DISPLAY
+# No offer to install Mono or Gecko, no menu entries written outside the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DKELVORN_BUILD_UI=OFF \
+  -DKELVORN_BUILD_UI=ON \
   -DKELVORN_WINEPREFIX="$WINEPREFIX" \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build" -j"$(nproc)"
 
-# The prefix is made once per build directory; the wine server ends with the run.
+# wine makes windows only on an X display: one Xvfb for the whole run, on a free display.
+unset WAYLAND_DISPLAY
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+xvfb=$!
+read -r -t 30 -u "$displayfd" display || { cat "$build/xvfb.log"; exit 1; }
+exec {displayfd}<&-
+export DISPLAY=:$display
+# The prefix is made once per build directory; one wine server serves the whole run and ends
+# with it, and so does the display.
+trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true  # one left over from an interrupted run
+wineserver -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >"$build/wineboot.log" 2>&1 || { cat "$build/wineboot.log"; exit 1; }
 fi
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # Each suite runs as one program: starting wine once per test would cost more than the
 # tests. (ctest --test-dir build-win runs them one by one, under wine as well.)
@@ -46,4 +60,7 @@ if [ -f "$build/cli/kelvorn-cli.exe" ]; then
     linux_cli=$build/host/cli/kelvorn-cli
   fi
   scripts/windows-roundtrip.sh "$linux_cli" "$build/cli/kelvorn-cli.exe" "$build/roundtrip"
+  # The window against kelvorn-cli; its screenshots stay in build-win/window-test/.
+  scripts/windows-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+    "$build/window-test"
 fi

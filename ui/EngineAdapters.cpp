@@ -1,18 +1,15 @@
 #include "EngineAdapters.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-#include <QMessageBox>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTextBlock>
-#include <algorithm>
-#include <vector>
+#include <QTextCursor>
 
 #include "EngineText.h"
-#include "Unit2.h"
 
 namespace kelvorn_ui {
 
@@ -47,100 +44,17 @@ class TInputDiscarder final : public QObject {
     bool eventFilter(QObject*, QEvent* event) override { return IsUserInput(event->type()); }
 };
 
-// Delivers what the window system queued while user input was held back, dropping the input.
-void DiscardQueuedInput() {
+}  // namespace
+
+void TQtEventPump::PaintWithoutInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TQtEventPump::DropQueuedInput() {
+    // Delivers what the window system queued while user input was held back, dropping the input.
     TInputDiscarder discarder;
     QCoreApplication::instance()->installEventFilter(&discarder);
     QCoreApplication::processEvents();
-}
-
-}  // namespace
-
-// The one pacer of the user-interface thread.
-class TPaintPacer {
-  public:
-    static TPaintPacer& Instance() {
-        static TPaintPacer pacer;
-        return pacer;
-    }
-
-    void Begin() {
-        if (depth_++ > 0) return;
-        painted_ = false;
-        clock_.start();
-    }
-
-    void End() {
-        FlushAll();
-        if (depth_ > 0 && --depth_ == 0 && painted_) {
-            painted_ = false;
-            DiscardQueuedInput();
-        }
-    }
-
-    void Changed(TDeferredOutput* output) {
-        if (!output->queued_) {
-            output->queued_ = true;
-            queue_.push_back(output);
-        }
-        if (depth_ == 0) {
-            FlushAll();
-        } else if (clock_.hasExpired(kPaintInterval.count())) {
-            FlushAll();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            painted_ = true;
-            clock_.start();
-        }
-    }
-
-    // Before a modal box opens inside a command: everything shown, and no queued keystroke
-    // left to close the box before the user has seen it.
-    void BeforeModal() {
-        FlushAll();
-        if (painted_) {
-            painted_ = false;
-            DiscardQueuedInput();
-        }
-    }
-
-    void FlushAll() {
-        while (!queue_.empty()) {
-            std::vector<TDeferredOutput*> now;
-            now.swap(queue_);
-            for (TDeferredOutput* o : now) {
-                o->queued_ = false;
-                o->Flush();
-            }
-        }
-    }
-
-    void Forget(TDeferredOutput* output) {
-        queue_.erase(std::remove(queue_.begin(), queue_.end(), output), queue_.end());
-    }
-
-  private:
-    std::vector<TDeferredOutput*> queue_;
-    QElapsedTimer clock_;
-    int depth_ = 0;
-    bool painted_ = false;
-};
-
-void BeginCommand() {
-    TPaintPacer::Instance().Begin();
-}
-void EndCommand() {
-    TPaintPacer::Instance().End();
-}
-void FlushPendingOutput() {
-    TPaintPacer::Instance().FlushAll();
-}
-
-TDeferredOutput::~TDeferredOutput() {
-    if (queued_) TPaintPacer::Instance().Forget(this);
-}
-
-void TDeferredOutput::Changed() {
-    TPaintPacer::Instance().Changed(this);
 }
 
 // ---- Log pane ----
@@ -210,58 +124,47 @@ TLogPaneAdapter::~TLogPaneAdapter() {
     if (JFLFile::Memo == this) JFLFile::InitJFLMemoBox(nullptr);
 }
 
-void TLogPaneAdapter::Append(std::string_view line) {
-    if (hasPending_) pending_ += '\n';
-    pending_ += line;
-    hasPending_ = true;
-    Changed();
+bool TLogPaneAdapter::LastLineOpen() const {
+    return !pane_->document()->lastBlock().text().isEmpty();
 }
 
-void TLogPaneAdapter::Flush() {
-    if (!hasPending_) return;
-    QString text = FromEngineText(pending_);
+void TLogPaneAdapter::PutAtEnd(const std::string& bytes) {
+    QString text = FromEngineText(bytes);
+    // Every kLinesPerBlock-th break, and the last, ends a block; the others separate lines.
     int lines = 0;
-    for (QChar& c : text)
-        if (c == QLatin1Char('\n') && ++lines % kLinesPerBlock != 0) c = QChar::LineSeparator;
-    pane_->appendPlainText(text);
-    pending_.clear();
-    hasPending_ = false;
+    const qsizetype last = text.lastIndexOf(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < last; ++i)
+        if (text[i] == QLatin1Char('\n') && ++lines % kLinesPerBlock != 0)
+            text[i] = QChar::LineSeparator;
+
+    QScrollBar* scroll = pane_->verticalScrollBar();
+    const bool atBottom = scroll->value() >= scroll->maximum();
+    QTextCursor end(pane_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    if (atBottom) scroll->setValue(scroll->maximum());
+}
+
+std::string LogTextOf(const QPlainTextEdit* pane) {
+    QString text = pane->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return ToEngineText(text);
 }
 
 // ---- Progress bars ----
 
 TProgressBarAdapter::TProgressBarAdapter(QProgressBar* bar)
-    : QObject(bar), bar_(bar), min_(bar->minimum()), max_(bar->maximum()), pos_(bar->value()) {}
+    : QObject(bar), TProgressBarOutput(bar->minimum(), bar->maximum(), bar->value()), bar_(bar) {}
 
 TProgressBarAdapter::~TProgressBarAdapter() {
     if (JFLFile::Progress == this) JFLFile::InitJFLFileProgress(nullptr);
     if (JFLFile::Progress2 == this) JFLFile::InitJFLAdditionalProgress(nullptr);
 }
 
-void TProgressBarAdapter::SetMin(std::int32_t value) {
-    min_ = value;
-    Changed();
-}
-
-void TProgressBarAdapter::SetMax(std::int32_t value) {
-    max_ = value;
-    Changed();
-}
-
-void TProgressBarAdapter::SetPosition(std::int32_t value) {
-    pos_ = value;
-    Changed();
-}
-
-void TProgressBarAdapter::Flush() {
-    if (max_ > min_) {
-        bar_->setRange(min_, max_);
-        bar_->setValue(std::clamp(pos_, min_, max_));
-    } else {
-        // A widget whose minimum equals its maximum shows a busy animation; nothing is busy.
-        bar_->setRange(0, 1);
-        bar_->setValue(0);
-    }
+void TProgressBarAdapter::Show(std::int32_t min, std::int32_t max, std::int32_t value) {
+    bar_->setRange(min, max);
+    bar_->setValue(value);
 }
 
 template <class Adapter, class Widget>
@@ -277,30 +180,6 @@ TLogPaneAdapter* LogPaneOf(QPlainTextEdit* pane) {
 }
 TProgressBarAdapter* ProgressBarOf(QProgressBar* bar) {
     return AdapterOf<TProgressBarAdapter>(bar);
-}
-
-// ---- Options ----
-
-bool TOptionsAdapter::RLECompression() const {
-    return dialog_.chk_RLE_compression->isChecked();
-}
-bool TOptionsAdapter::CompressOnlyBitmaps() const {
-    return dialog_.chk_compress_BM->isChecked();
-}
-bool TOptionsAdapter::GenerateDescription() const {
-    return dialog_.chk_desc_create->isChecked();
-}
-std::string TOptionsAdapter::DescriptionPath() const {
-    return ToEngineText(dialog_.txt_descriptor->text());
-}
-
-// ---- Message box ----
-
-void TMessageBoxAdapter::Show(std::string_view text) {
-    TPaintPacer::Instance().BeforeModal();
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromEngineText(text),
-                    QMessageBox::Ok, parent_);
-    box.exec();
 }
 
 }  // namespace kelvorn_ui

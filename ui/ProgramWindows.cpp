@@ -1,6 +1,5 @@
 #include "ProgramWindows.h"
 
-#include "JFLFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -9,14 +8,13 @@ namespace kelvorn_ui {
 TProgramWindows::TProgramWindows() {
     Form1 = new TForm1;
     frm_options = new Tfrm_options;
-    options_ = std::make_unique<TOptionsAdapter>(*frm_options);
-    messages_ = std::make_unique<TMessageBoxAdapter>(Form1);
-    bound_ = std::make_unique<JFLFile::TJFLBinding>(
-        JFLFile::TJFLSinks{nullptr, nullptr, nullptr, options_.get(), messages_.get()});
+    sinks_ = std::make_unique<TWindowSinks>(*Form1, *frm_options);
+    SetEventPump(&pump_);
 }
 
 TProgramWindows::~TProgramWindows() {
-    bound_.reset();
+    SetEventPump(nullptr);
+    sinks_.reset();
     delete frm_options;
     delete Form1;
     frm_options = nullptr;

@@ -1,11 +1,13 @@
 // The program's windows as program start makes them: the main window and the options dialog
-// (Form1 and frm_options), with the engine reading its options from the dialog and showing
-// its messages over the main window. Undone, in reverse, when the object goes.
+// (Form1 and frm_options), with the engine reading its options from the dialog, showing its
+// messages over the main window and painting through Qt's event loop. Undone, in reverse,
+// when the object goes.
 #pragma once
 
 #include <memory>
 
 #include "EngineAdapters.h"
+#include "WindowLogic.h"
 
 namespace kelvorn_ui {
 
@@ -17,9 +19,8 @@ class TProgramWindows {
     TProgramWindows& operator=(const TProgramWindows&) = delete;
 
   private:
-    std::unique_ptr<TOptionsAdapter> options_;
-    std::unique_ptr<TMessageBoxAdapter> messages_;
-    std::unique_ptr<JFLFile::TJFLBinding> bound_;
+    TQtEventPump pump_;
+    std::unique_ptr<TWindowSinks> sinks_;
 };
 
 }  // namespace kelvorn_ui

@@ -1,74 +1,29 @@
 #include "Unit1.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFileDialog>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <system_error>
+#include <QMessageBox>
 
 #include "EngineAdapters.h"
 #include "EngineText.h"
+#include "ErrorBox.h"
 #include "FormSupport.h"
-#include "HandlerGuard.h"
-#include "JFLCommands.h"
 #include "Unit2.h"
 
 TForm1* Form1 = nullptr;
 
 using namespace kelvorn_ui;
 
-namespace {
-
-// The lines of the pane's text as a memo counts them: a line break ends a line, so a text
-// that ends with one has no empty line after it, and an empty text has no lines.
-QStringList PaneLines(const QPlainTextEdit* pane) {
-    QString text = pane->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    if (text.isEmpty()) return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
-    return lines;
-}
-
-// Writes the lines, each ended with CR LF, replacing the file. A file left half written by a
-// failure is removed, so no truncated log stands in for the whole one.
-void WriteLogFile(const QStringList& lines, const std::string& path) {
-    std::optional<JFLFile::TFileStream> out;
-    out.emplace(path, JFLFile::TFileMode::Create);
-    try {
-        for (const QString& line : lines) {
-            const std::string bytes = ToEngineText(line);
-            out->Write(bytes.data(), bytes.size());
-            out->Write("\r\n", 2);
-        }
-        out->Close();
-    } catch (...) {
-        out.reset();
-        std::error_code ec;
-        const std::filesystem::path file(path);
-        if (std::filesystem::is_regular_file(file, ec)) std::filesystem::remove(file, ec);
-        throw;
-    }
-}
-
-}  // namespace
-
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     move(281, 196);
     PlaceInClientArea(GroupBox1);
     PlaceInClientArea(GroupBox2);
-#ifndef Q_OS_WIN
-    // The design's paths are on drive D:; elsewhere the same paths lie in the temporary directory.
-    const QDir temp(QDir::tempPath());
-    txt_dirForFiles->setText(QDir::toNativeSeparators(temp.filePath(QStringLiteral("2/fron1"))));
-    txt_JFLfilename->setText(
-        QDir::toNativeSeparators(temp.filePath(QStringLiteral("2/fron1.jfl"))));
-#endif
+    txt_dirForFiles->setText(FromEngineText(DefaultDirectoryPath()));
+    txt_JFLfilename->setText(FromEngineText(DefaultArchivePath()));
     Progress->setUndoRedoEnabled(false);
     LogPaneOf(Progress);  // the pane's document as the engine's log needs it
+    Progress->setPlainText(FromEngineText(kStartLogText));
 
     SelectDirectory = MakeFileDialog(this, "SelectDirectory",
                                      QStringLiteral("Select directory of unpacked files"),
@@ -82,7 +37,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     const auto bind = [this](QAbstractButton* button, void (TForm1::*handler)()) {
         connect(button, &QAbstractButton::clicked, this,
-                [this, handler] { RunHandler(this, [this, handler] { (this->*handler)(); }); });
+                [this, handler] { RunHandler(*this, [this, handler] { (this->*handler)(); }); });
     };
     bind(btn_dir, &TForm1::btn_dirClick);
     bind(btn_file, &TForm1::btn_fileClick);
@@ -97,51 +52,89 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::btn_dirClick() {
-    QString path;
-    if (RunFileDialog(SelectDirectory, path)) txt_dirForFiles->setText(path);
+    kelvorn_ui::btn_dirClick(*this);
 }
-
 void TForm1::btn_fileClick() {
-    QString path;
-    if (RunFileDialog(OpenDialog, path)) txt_JFLfilename->setText(path);
+    kelvorn_ui::btn_fileClick(*this);
 }
-
 void TForm1::btn_packClick() {
-    JFLFile::InitJFLMemoBox(LogPaneOf(Progress));
-    JFLFile::InitJFLFileProgress(ProgressBarOf(pb_overall));
-    JFLFile::InitJFLAdditionalProgress(ProgressBarOf(pb_particular));
-    JFLFile::RunPackCommand(ToEngineText(txt_JFLfilename->text()),
-                            ToEngineText(txt_dirForFiles->text()));
+    kelvorn_ui::btn_packClick(*this);
 }
-
 void TForm1::btn_unpackClick() {
-    JFLFile::InitJFLMemoBox(LogPaneOf(Progress));
-    JFLFile::InitJFLFileProgress(ProgressBarOf(pb_overall));
-    JFLFile::RunUnpackCommand(ToEngineText(txt_JFLfilename->text()),
-                              ToEngineText(txt_dirForFiles->text()));
+    kelvorn_ui::btn_unpackClick(*this);
 }
-
 void TForm1::btn_checkJFLClick() {
-    TLogPaneAdapter* log = LogPaneOf(Progress);
-    JFLFile::InitJFLMemoBox(log);
-    JFLFile::InitJFLFileProgress(ProgressBarOf(pb_overall));
-    for (const std::string& finding :
-         JFLFile::RunCheckCommand(ToEngineText(txt_JFLfilename->text())))
-        log->Append(finding);
+    kelvorn_ui::btn_checkJFLClick(*this);
 }
-
 void TForm1::Button2Click() {
-    QString path;
-    if (RunFileDialog(Savelog, path)) WriteLogFile(PaneLines(Progress), ToEngineText(path));
+    kelvorn_ui::Button2Click(*this);
+}
+void TForm1::Button3Click() {
+    kelvorn_ui::Button3Click(*this);
+}
+void TForm1::Button4Click() {
+    kelvorn_ui::Button4Click(*this);
 }
 
-void TForm1::Button3Click() {
+// ---- The view ----
+
+bool TForm1::RunPicker(TPicker picker, std::string& path) {
+    QFileDialog* dialog = picker == TPicker::SelectDirectory ? SelectDirectory
+                          : picker == TPicker::OpenDialog    ? OpenDialog
+                                                             : Savelog;
+    QString chosen;
+    if (!RunFileDialog(dialog, chosen)) return false;
+    path = ToEngineText(chosen);
+    return true;
+}
+
+bool TForm1::ShowErrorBox(const std::string& text) {
+    return kelvorn_ui::ShowErrorBox(this, FromEngineText(text));
+}
+
+void TForm1::EndProgram() {
+    QCoreApplication::exit(1);
+}
+
+std::string TForm1::DirectoryField() const {
+    return ToEngineText(txt_dirForFiles->text());
+}
+void TForm1::SetDirectoryField(const std::string& text) {
+    txt_dirForFiles->setText(FromEngineText(text));
+}
+std::string TForm1::ArchiveField() const {
+    return ToEngineText(txt_JFLfilename->text());
+}
+void TForm1::SetArchiveField(const std::string& text) {
+    txt_JFLfilename->setText(FromEngineText(text));
+}
+
+std::string TForm1::LogText() const {
+    return LogTextOf(Progress);
+}
+void TForm1::ClearLog() {
     Progress->clear();
 }
 
-void TForm1::Button4Click() {
-    if (!frm_options->isVisible())
-        frm_options->show();
-    else
-        frm_options->hide();
+JFLFile::TJFLLogPane& TForm1::LogPane() {
+    return *LogPaneOf(Progress);
+}
+JFLFile::TJFLProgressBar& TForm1::OverallBar() {
+    return *ProgressBarOf(pb_overall);
+}
+JFLFile::TJFLProgressBar& TForm1::PerFileBar() {
+    return *ProgressBarOf(pb_particular);
+}
+
+bool TForm1::OptionsVisible() const {
+    return frm_options->isVisible();
+}
+void TForm1::SetOptionsVisible(bool visible) {
+    frm_options->setVisible(visible);
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromEngineText(text),
+                    QMessageBox::Ok, this);
+    box.exec();
 }

@@ -1,10 +1,11 @@
 #include "Unit2.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include "EngineText.h"
+#include "ErrorBox.h"
 #include "FormSupport.h"
-#include "HandlerGuard.h"
 #include "Reporting.h"
 
 Tfrm_options* frm_options = nullptr;
@@ -24,18 +25,56 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QWidget(parent) {
                                      QString(), QFileDialog::AcceptSave, QFileDialog::AnyFile);
 
     connect(chk_desc_create, &QCheckBox::toggled, this,
-            [this] { RunHandler(this, [this] { chk_desc_createChange(); }); });
+            [this] { RunHandler(*this, [this] { chk_desc_createChange(); }); });
     connect(btn_descriptor, &QAbstractButton::clicked, this,
-            [this] { RunHandler(this, [this] { btn_descriptorClick(); }); });
+            [this] { RunHandler(*this, [this] { btn_descriptorClick(); }); });
 
     chk_desc_create->setFocus();
 }
 
 void Tfrm_options::chk_desc_createChange() {
-    descriptionbox->setEnabled(chk_desc_create->isChecked());
+    kelvorn_ui::chk_desc_createChange(*this);
 }
 
 void Tfrm_options::btn_descriptorClick() {
-    QString path;
-    if (RunFileDialog(descriptor_save, path)) txt_descriptor->setText(path);
+    kelvorn_ui::btn_descriptorClick(*this);
+}
+
+// ---- The view ----
+
+bool Tfrm_options::RunPicker(TPicker, std::string& path) {
+    QString chosen;
+    if (!RunFileDialog(descriptor_save, chosen)) return false;
+    path = ToEngineText(chosen);
+    return true;
+}
+
+bool Tfrm_options::ShowErrorBox(const std::string& text) {
+    return kelvorn_ui::ShowErrorBox(this, FromEngineText(text));
+}
+
+void Tfrm_options::EndProgram() {
+    QCoreApplication::exit(1);
+}
+
+bool Tfrm_options::Ticked(TBox box) const {
+    switch (box) {
+        case kDescCreate:
+            return chk_desc_create->isChecked();
+        case kRLECompression:
+            return chk_RLE_compression->isChecked();
+        case kCompressBM:
+            return chk_compress_BM->isChecked();
+    }
+    return false;
+}
+
+std::string Tfrm_options::DescriptorField() const {
+    return ToEngineText(txt_descriptor->text());
+}
+void Tfrm_options::SetDescriptorField(const std::string& text) {
+    txt_descriptor->setText(FromEngineText(text));
+}
+void Tfrm_options::SetDescriptionGroupEnabled(bool enabled) {
+    descriptionbox->setEnabled(enabled);
 }

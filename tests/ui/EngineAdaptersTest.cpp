@@ -10,7 +10,7 @@
 #include <QThread>
 
 #include "EngineText.h"
-#include "HandlerGuard.h"
+#include "WindowLogic.h"
 #include "WindowTestSupport.h"
 
 namespace kelvorn_test {
@@ -25,7 +25,7 @@ using EngineAdapters = WindowTest;
 TEST_F(EngineAdapters, LongCommandShowsItsProgressWhileItRuns) {
     QStringList seenDuring;
     int barDuring = -1;
-    kelvorn_ui::RunHandler(Form1, [&] {
+    kelvorn_ui::RunHandler(*Form1, [&] {
         JFLFile::InitJFLMemoBox(LogPaneOf(Form1->Progress));
         JFLFile::InitJFLFileProgress(ProgressBarOf(Form1->pb_overall));
         JFLFile::Progress->SetMin(0);
@@ -44,7 +44,7 @@ TEST_F(EngineAdapters, LongCommandShowsItsProgressWhileItRuns) {
     });
     EXPECT_GE(seenDuring.size(), 5) << "lines reach the pane while the command runs";
     EXPECT_GE(barDuring, 4);
-    QStringList all;
+    QStringList all{""};  // the pane's line at start
     for (int i = 0; i < 10; ++i) all << QString("line %1").arg(i);
     all << ""
         << "last";
@@ -54,7 +54,7 @@ TEST_F(EngineAdapters, LongCommandShowsItsProgressWhileItRuns) {
 
 TEST_F(EngineAdapters, LinesFollowWhatThePaneAlreadyHolds) {
     Form1->Progress->setPlainText("typed by the user");
-    kelvorn_ui::RunHandler(Form1, [&] {
+    kelvorn_ui::RunHandler(*Form1, [&] {
         LogPaneOf(Form1->Progress)->Append("one");
         LogPaneOf(Form1->Progress)->Append("two");
     });
@@ -119,7 +119,7 @@ TEST_F(EngineAdapters, ManyLinesAreCheapAndCounted) {
     constexpr int kLines = 300000;
     QElapsedTimer clock;
     clock.start();
-    kelvorn_ui::RunHandler(Form1, [&] {
+    kelvorn_ui::RunHandler(*Form1, [&] {
         auto* log = LogPaneOf(Form1->Progress);
         for (int i = 0; i < kLines; ++i) log->Append("Final file size:" + std::to_string(i));
     });
@@ -129,17 +129,19 @@ TEST_F(EngineAdapters, ManyLinesAreCheapAndCounted) {
 
     QPlainTextEdit* pane = Form1->Progress;
     const QStringList lines = PaneLines();
-    ASSERT_EQ(lines.size(), kLines);
-    EXPECT_EQ(lines[123456], "Final file size:123456");
-    EXPECT_EQ(pane->document()->lineCount(), kLines);
+    // The pane's empty line at start, the log's lines, and the empty line after the last break.
+    constexpr int kPaneLines = 1 + kLines + 1;
+    ASSERT_EQ(lines.size(), 1 + kLines);
+    EXPECT_EQ(lines[1 + 123456], "Final file size:123456");
+    EXPECT_EQ(pane->document()->lineCount(), kPaneLines);
     const int visible = pane->verticalScrollBar()->pageStep();
-    EXPECT_EQ(pane->verticalScrollBar()->maximum(), kLines - visible);
+    EXPECT_EQ(pane->verticalScrollBar()->maximum(), kPaneLines - visible);
 
     pane->resize(pane->width() + 100, pane->height());  // a new width: laid out afresh
     QCoreApplication::processEvents();
-    EXPECT_EQ(pane->document()->lineCount(), kLines);
+    EXPECT_EQ(pane->document()->lineCount(), kPaneLines);
 
-    pane->verticalScrollBar()->setValue(200000);
+    pane->verticalScrollBar()->setValue(1 + 200000);
     QCoreApplication::processEvents();
     QTextCursor top = pane->cursorForPosition(QPoint(1, 1));
     top.select(QTextCursor::LineUnderCursor);
@@ -148,19 +150,19 @@ TEST_F(EngineAdapters, ManyLinesAreCheapAndCounted) {
 }
 
 TEST_F(EngineAdapters, UserEditsKeepTheLinesCounted) {
-    kelvorn_ui::RunHandler(Form1, [&] {
+    kelvorn_ui::RunHandler(*Form1, [&] {
         for (int i = 0; i < 40; ++i)
             LogPaneOf(Form1->Progress)->Append("line " + std::to_string(i));
     });
     QPlainTextEdit* pane = Form1->Progress;
     QTextCursor cursor(pane->document());
-    cursor.setPosition(3);
+    cursor.setPosition(3);  // in "line 0", after the pane's empty line at start
     cursor.insertText("\nsplit");
-    EXPECT_EQ(pane->document()->lineCount(), 41);
+    EXPECT_EQ(pane->document()->lineCount(), 1 + 41 + 1);
     cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 5);
     cursor.removeSelectedText();
-    EXPECT_EQ(pane->document()->lineCount(), 36);
-    EXPECT_EQ(PaneLines().size(), 36);
+    EXPECT_EQ(pane->document()->lineCount(), 1 + 36 + 1);
+    EXPECT_EQ(PaneLines().size(), 1 + 36);
 }
 
 TEST(EngineText, BytesSurviveTheWayThroughTheWidgets) {

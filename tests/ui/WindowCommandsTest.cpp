@@ -6,8 +6,8 @@
 #include <QTest>
 #include <filesystem>
 
-#include "HandlerGuard.h"
 #include "JFLCommands.h"
+#include "WindowLogic.h"
 #include "WindowTestSupport.h"
 
 namespace kelvorn_test {
@@ -41,7 +41,7 @@ class WindowCommands : public WindowTest {
         sinks.Overall = nullptr;
         const JFLFile::TJFLBinding bound(sinks);
         JFLFile::RunUnpackCommand(archive, target);
-        return ToQStrings(log.Lines);
+        return QStringList{""} + ToQStrings(log.Lines);  // after the pane's line at start
     }
 
     void SetPaths(const std::string& archive, const std::string& directory) {
@@ -64,8 +64,8 @@ TEST_F(WindowCommands, UnpackWritesEveryMemberWithTheEnginesLogAndBars) {
     for (const auto& [name, content] : kMembers)
         EXPECT_EQ(ReadFile(dir / ("out/fron1/" + name)), content) << name;
     EXPECT_EQ(PaneLines(), expected);
-    ASSERT_EQ(PaneLines().size(), 1 + 6 * 3);
-    EXPECT_EQ(PaneLines().first(), " Files info : (3) :");
+    ASSERT_EQ(PaneLines().size(), 1 + 1 + 6 * 3);
+    EXPECT_EQ(PaneLines()[1], " Files info : (3) :");
     EXPECT_EQ(Form1->pb_overall->maximum(), 3);
     EXPECT_EQ(Form1->pb_overall->value(), 0);
     EXPECT_EQ(Form1->pb_particular->value(), 0) << "Unpack does not drive the per-file bar";
@@ -91,9 +91,9 @@ TEST_F(WindowCommands, PackThenUnpackGivesBackTheDirectory) {
     Click(Form1->btn_pack);
 
     EXPECT_EQ(ReadFile(archive), ReadFile(dir / "engine.jfl"));
-    EXPECT_EQ(PaneLines(), ToQStrings(engineLog.Lines));
-    ASSERT_FALSE(PaneLines().isEmpty());
-    EXPECT_EQ(PaneLines().first(), QString("Position:%1,Filenames count:3").arg(3 * 216 + 9));
+    EXPECT_EQ(PaneLines(), QStringList{""} + ToQStrings(engineLog.Lines));
+    ASSERT_GE(PaneLines().size(), 2);
+    EXPECT_EQ(PaneLines()[1], QString("Position:%1,Filenames count:3").arg(3 * 216 + 9));
     EXPECT_EQ(Form1->pb_overall->maximum(), 2);
     EXPECT_EQ(Form1->pb_overall->value(), 2) << "the overall bar stays on the last member";
     const qsizetype packedLines = PaneLines().size();
@@ -147,7 +147,7 @@ TEST_F(WindowCommands, UnpackOfAMissingArchiveShowsTheErrorBoxAndLogsNothing) {
     EXPECT_EQ(icon, QMessageBox::Critical);
     buttons.sort();
     EXPECT_EQ(buttons, QStringList({"Abort", "OK"}));
-    EXPECT_EQ(Form1->Progress->toPlainText(), "");
+    EXPECT_EQ(PaneLines(), QStringList{""}) << "the pane's line at start, nothing more";
     EXPECT_EQ(Form1->pb_overall->value(), 40);
     EXPECT_TRUE(Form1->isVisible()) << "OK goes back to the windows as they were";
 }
@@ -173,7 +173,7 @@ TEST_F(WindowCommands, ErrorBoxEndsTheMessageWithOneFullStop) {
         {"", "."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kelvorn_ui::ErrorBoxText(c.message), c.shown) << c.message;
+        EXPECT_EQ(kelvorn_ui::ErrorBoxText(c.message), std::string(c.shown)) << c.message;
 }
 
 TEST_F(WindowCommands, FailedPackKeepsItsLinesAndTheArchiveAsItWas) {
@@ -209,7 +209,7 @@ TEST_F(WindowCommands, CheckJFLLogsItsFindingsLineByLine) {
                            Repeat(1, 5)));
     SetPaths(archive, dir.Str());
     Form1->btn_checkJFL->click();
-    EXPECT_EQ(PaneLines(), QStringList({"!1 99999>3 far", "!1 77777>-1 farther"}));
+    EXPECT_EQ(PaneLines(), QStringList({"", "!1 99999>3 far", "!1 77777>-1 farther"}));
     EXPECT_FALSE(Form1->btn_checkJFL->isVisible());
 }
 

@@ -36,7 +36,7 @@ TEST_F(WindowControls, StartsWithTheDefaultPathsAndTheDialogHidden) {
     EXPECT_FALSE(Form1->GroupBox2->isVisible());
     EXPECT_TRUE(Form1->Button1->isVisible());
     EXPECT_EQ(Form1->Button1->width(), 1);
-    EXPECT_EQ(Form1->Progress->toPlainText(), "");
+    EXPECT_EQ(PaneLines(), QStringList{""}) << "the log pane starts with one empty line";
 }
 
 TEST_F(WindowControls, OptionsButtonShowsAndHidesTheDialog) {

@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "EngineAdapters.h"
 #include "EngineText.h"
 #include "JFLFile.h"
+#include "LogText.h"
 
 namespace kelvorn_test {
 
@@ -43,8 +45,7 @@ void WindowTest::TearDown() {
 }
 
 QStringList WindowTest::PaneLines() {
-    const QString text = Form1->Progress->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    return ToQStrings(kelvorn_ui::LogLinesOf(kelvorn_ui::LogTextOf(Form1->Progress)));
 }
 
 void WindowTest::Click(QAbstractButton* button) {

@@ -48,7 +48,7 @@ class WindowTest : public ::testing::Test {
         timer->start(10);
     }
 
-    // The log pane's lines.
+    // The log pane's lines, counted as "save log" counts them.
     static QStringList PaneLines();
     static void Click(QAbstractButton* button);
 

@@ -1,0 +1,120 @@
+#include "WindowLogic.h"
+
+#include <exception>
+
+#include "CommandPacing.h"
+#include "JFLCommands.h"
+#include "LogText.h"
+
+namespace kelvorn_ui {
+
+std::string DefaultDirectoryPath() {
+#ifdef _WIN32
+    return "D:\\temp\\2\\fron1";
+#else
+    const std::string descriptor = JFLFile::DefaultDescriptorPath();
+    return descriptor.substr(0, descriptor.rfind(JFLFile::PathDelim) + 1) + "2/fron1";
+#endif
+}
+
+std::string DefaultArchivePath() {
+    return DefaultDirectoryPath() + ".jfl";
+}
+
+void btn_dirClick(TMainView& view) {
+    std::string path;
+    if (view.RunPicker(TPicker::SelectDirectory, path)) view.SetDirectoryField(path);
+}
+
+void btn_fileClick(TMainView& view) {
+    std::string path;
+    if (view.RunPicker(TPicker::OpenDialog, path)) view.SetArchiveField(path);
+}
+
+void btn_packClick(TMainView& view) {
+    JFLFile::InitJFLMemoBox(&view.LogPane());
+    JFLFile::InitJFLFileProgress(&view.OverallBar());
+    JFLFile::InitJFLAdditionalProgress(&view.PerFileBar());
+    JFLFile::RunPackCommand(view.ArchiveField(), view.DirectoryField());
+}
+
+void btn_unpackClick(TMainView& view) {
+    JFLFile::InitJFLMemoBox(&view.LogPane());
+    JFLFile::InitJFLFileProgress(&view.OverallBar());
+    JFLFile::RunUnpackCommand(view.ArchiveField(), view.DirectoryField());
+}
+
+void btn_checkJFLClick(TMainView& view) {
+    JFLFile::InitJFLMemoBox(&view.LogPane());
+    JFLFile::InitJFLFileProgress(&view.OverallBar());
+    for (const std::string& finding : JFLFile::RunCheckCommand(view.ArchiveField()))
+        view.LogPane().Append(finding);
+}
+
+void Button2Click(TMainView& view) {
+    std::string path;
+    if (view.RunPicker(TPicker::Savelog, path)) WriteLogFile(LogLinesOf(view.LogText()), path);
+}
+
+void Button3Click(TMainView& view) {
+    view.ClearLog();
+}
+
+void Button4Click(TMainView& view) {
+    view.SetOptionsVisible(!view.OptionsVisible());
+}
+
+void chk_desc_createChange(TOptionsView& view) {
+    view.SetDescriptionGroupEnabled(view.Ticked(TOptionsView::kDescCreate));
+}
+
+void btn_descriptorClick(TOptionsView& view) {
+    std::string path;
+    if (view.RunPicker(TPicker::descriptor_save, path)) view.SetDescriptorField(path);
+}
+
+std::string ErrorBoxText(std::string message) {
+    if (message.empty() || message.back() != '.') message += '.';
+    return message;
+}
+
+void RunHandler(TWindowView& view, const std::function<void()>& handler) {
+    std::string error;
+    BeginCommand();
+    try {
+        handler();
+        EndCommand();
+        return;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error";
+    }
+    EndCommand();
+    if (view.ShowErrorBox(ErrorBoxText(std::move(error)))) view.EndProgram();
+}
+
+TWindowSinks::TWindowSinks(TMainView& main, const TOptionsView& options)
+    : options_(options),
+      messages_(main),
+      bound_(JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options_, &messages_}) {}
+
+bool TWindowSinks::TOptionsState::RLECompression() const {
+    return view_.Ticked(TOptionsView::kRLECompression);
+}
+bool TWindowSinks::TOptionsState::CompressOnlyBitmaps() const {
+    return view_.Ticked(TOptionsView::kCompressBM);
+}
+bool TWindowSinks::TOptionsState::GenerateDescription() const {
+    return view_.Ticked(TOptionsView::kDescCreate);
+}
+std::string TWindowSinks::TOptionsState::DescriptionPath() const {
+    return view_.DescriptorField();
+}
+
+void TWindowSinks::TModalMessages::Show(std::string_view text) {
+    BeforeModal();
+    view_.ShowMessage(std::string(text));
+}
+
+}  // namespace kelvorn_ui

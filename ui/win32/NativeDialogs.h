@@ -1,0 +1,23 @@
+// The dialogs and boxes of the Win32 windows: the file pickers, the error box and the
+// engine's message box.
+#pragma once
+
+#include <string>
+
+#include "WindowLogic.h"
+#include "WindowsApi.h"
+
+namespace kelvorn_ui {
+
+// Runs the picker over `owner`: GetOpenFileName or GetSaveFileName for files, the folder
+// picker (IFileOpenDialog) for SelectDirectory. Titles and filters as the design gives them.
+bool RunNativePicker(HWND owner, TPicker picker, std::string& path);
+
+// The error box: the application's title, the error icon, `text`, OK (the default, also on
+// Escape) and Abort. Returns true for Abort.
+bool ShowNativeErrorBox(HWND owner, const std::string& text);
+
+// A modal box with the application's title, `text` and OK.
+void ShowNativeMessage(HWND owner, const std::string& text);
+
+}  // namespace kelvorn_ui
