@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
 #   pack and unpack of a game-like tree and of many small files, pack --rle of the tree,
-#   the window's unpack against the command line's, and peak memory for a small and a
-#   huge member. Every measured pair runs both programs back to back, alternating which
+#   the window's unpack against the command line's, an in-place replace of one member against
+#   a plain cp of the archive, and peak memory for a small and a huge member. Every measured pair runs both programs back to back, alternating which
 #   goes first; a figure is the median of the pairs' ratios. Every output of Kelvorn is
 #   checked byte for byte against the tree it came from (or the archive of the first run).
 # The last line of the output holds every figure.
@@ -18,8 +18,8 @@ usage: bench/run.sh [options]
   --member-mb N      size of the big member for the memory figures (default 1024)
   --no-gate          print the figures but exit 0 even when a target is missed
   --keep             keep the generated trees for the next run (same work directory)
-  --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, small_pack,
-                     small_unpack, window_unpack, memory
+  --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, replace,
+                     small_pack, small_unpack, window_unpack, memory
   -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
@@ -188,6 +188,29 @@ self_timed_window() { :; }
 check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
 clean_window() { rm -rf -- "$RUN/uw"; }
 
+# replace: one 1 MiB member of the tree's archive replaced in place (a copy of the archive made
+# untimed), against cp of the same archive. The edited archive must hold the new member and be
+# the old one's size less the old member's stored bytes plus the new one's. Replacing a file
+# frees the old one's blocks, and the file system writes the new one out before it takes the
+# old one's name: that is most of what replace costs beyond the copy.
+REPLACED= REPLACED_OLD_SIZE=0
+prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; }
+run_replace() { "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
+check_replace() {
+    rm -rf -- "$RUN/ex"; mkdir "$RUN/ex"
+    quiet "$CLI" extract "$RUN/e.jfl" "$REPLACED" "$RUN/ex" && cmp -s "$RUN/ex/$REPLACED" "$RUN/new-member" &&
+        (($(stat -c %s "$RUN/e.jfl") == $(stat -c %s "$REF_JFL") - REPLACED_OLD_SIZE + 1048576 + 8257))
+}
+clean_replace() { rm -rf -- "$RUN/e.jfl" "$RUN/ex"; }
+
+# cp onto an earlier copy (the file replaced, its old blocks freed, as replace frees the old
+# archive's) and cp to a new file.
+prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; }
+run_cp_over() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
+prep_cp_new() { rm -f -- "$RUN/c.jfl"; }
+run_cp_new() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
+clean_cp_new() { rm -f -- "$RUN/c.jfl"; }
+
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
 
@@ -231,8 +254,8 @@ target() {
 # ---- The run ----
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
-R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
-P1=n/a PB=n/a U1=n/a UB=n/a
+R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
 SMALL=$(tree small "small-${SMALL_COUNT}" --count "$SMALL_COUNT")
@@ -243,12 +266,21 @@ echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
 echo "  tree: $game_mib MiB in $game_files files; small files: $SMALL_COUNT"
 printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
-if wanted pack || wanted unpack || wanted rle_pack; then
+if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
     references 1 "$GAME"
     if wanted pack; then compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO; fi
     if wanted unpack; then compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO; fi
     if wanted rle_pack; then compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO; fi
-    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar"
+    if wanted replace; then
+        # The member in the middle of the table; its stored length from the listing.
+        read -r REPLACED REPLACED_OLD_SIZE < <("$CLI" list "$REF_JFL" |
+            awk 'NR > 1 { row[NR] = $2 " " ($4 + 1) } END { print row[int((NR + 1) / 2)] }')
+        head -c 1048576 /dev/urandom >"$RUN/new-member"
+        compare "replace 1 MiB member (vs cp onto it)" replace cp_over; R_REPLACE=$RATIO
+        rm -f -- "$RUN/c.jfl"
+        compare "replace 1 MiB member (vs cp, new)" replace cp_new; R_REPLACE_NEW=$RATIO
+    fi
+    rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar" "$RUN/new-member"
 fi
 
 if wanted small_pack || wanted small_unpack || wanted window_unpack; then
@@ -278,18 +310,24 @@ peak() {
     $TIME -f %M -o "$RUN/mem/unpack.kib" "$CLI" unpack "$RUN/mem/$name.jfl" "$RUN/mem/out" >/dev/null 2>&1 ||
         die "unpack of $name failed"
     diff -r -q "$dir" "$RUN/mem/out/$name" >&2 || die "$name: the round trip differs"
+    # An edit copies every member it leaves alone through: here the whole member.
+    printf 'x' >"$RUN/mem/extra"
+    $TIME -f %M -o "$RUN/mem/edit.kib" "$CLI" add "$RUN/mem/$name.jfl" "$RUN/mem/extra" >/dev/null 2>&1 ||
+        die "add to $name.jfl failed"
     PEAK_PACK=$(tail -n1 "$RUN/mem/pack.kib") PEAK_UNPACK=$(tail -n1 "$RUN/mem/unpack.kib")
+    PEAK_EDIT=$(tail -n1 "$RUN/mem/edit.kib")
     rm -rf -- "$RUN/mem"
 }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 if wanted memory; then
     peak "$(tree member member-1m --size-mb 1)"
-    P1=$PEAK_PACK U1=$PEAK_UNPACK
+    P1=$PEAK_PACK U1=$PEAK_UNPACK E1=$PEAK_EDIT
     peak "$(tree member "member-${MEMBER_MB}m" --size-mb "$MEMBER_MB")"
-    PB=$PEAK_PACK UB=$PEAK_UNPACK
+    PB=$PEAK_PACK UB=$PEAK_UNPACK EB=$PEAK_EDIT
     echo "peak memory (MiB)                   1 MiB member  $MEMBER_MB MiB member"
-    printf '  %-32s %12s %12s\n' pack "$(mib "$P1")" "$(mib "$PB")" unpack "$(mib "$U1")" "$(mib "$UB")"
+    printf '  %-32s %12s %12s\n' pack "$(mib "$P1")" "$(mib "$PB")" unpack "$(mib "$U1")" "$(mib "$UB")" \
+        "edit (add)" "$(mib "$E1")" "$(mib "$EB")"
 fi
 
 echo "targets:"
@@ -299,19 +337,24 @@ echo "targets:"
 [[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
 [[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
-PEAK_P=n/a PEAK_U=n/a
+[[ $R_REPLACE == n/a ]] || target replace "replace 1 MiB vs cp onto it" "$R_REPLACE" "<=" 1.20
+PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
-    peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" | sort -n | tail -n1)
+    peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
     target peak "peak memory (MiB)" "$(awk -v k="$peak_max" 'BEGIN { printf "%.2f", k / 1024 }')" "<" 16
     # "The same" for both member sizes: within 1 MiB of each other.
     target peak_growth "peak growth, pack (MiB)" "$(mib $((PB > P1 ? PB - P1 : P1 - PB)))" "<=" 1.0
     target peak_growth "peak growth, unpack (MiB)" "$(mib $((UB > U1 ? UB - U1 : U1 - UB)))" "<=" 1.0
+    target peak_growth "peak growth, edit (MiB)" "$(mib $((EB > E1 ? EB - E1 : E1 - EB)))" "<=" 1.0
     PEAK_P="$(mib "$P1")/$(mib "$PB")MiB" PEAK_U="$(mib "$U1")/$(mib "$UB")MiB"
+    PEAK_E="$(mib "$E1")/$(mib "$EB")MiB"
 fi
 
 verdict=met
 ((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
 echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK unpack=$R_UNPACK" \
-    "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE window_unpack=$R_WINDOW" \
-    "peak_pack=$PEAK_P peak_unpack=$PEAK_U member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
+    "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
+    "replace_vs_new_cp=$R_REPLACE_NEW" \
+    "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
+    "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "CodePages.h"
+#include "EditCommands.h"
 #include "NameEncoding.h"
 
 namespace kelvorn_cli {
@@ -21,6 +22,14 @@ const char* const kUsage =
     "  kelvorn-cli describe ARCHIVE FILE [--names ENC]\n"
     "  kelvorn-cli verify ARCHIVE DIR [--names ENC]\n"
     "  kelvorn-cli diff A.jfl B.jfl [--names ENC]\n"
+    "  kelvorn-cli add ARCHIVE FILE... [--as NAME] [--replace] [--rle] [--rle-bitmaps-only]\n"
+    "                  [--names ENC] [--verbose]\n"
+    "  kelvorn-cli replace ARCHIVE NAME FILE [--rle] [--rle-bitmaps-only] [--names ENC]\n"
+    "                      [--verbose]\n"
+    "  kelvorn-cli remove ARCHIVE NAME... [--names ENC] [--verbose]\n"
+    "  kelvorn-cli rename ARCHIVE OLD NEW [--names ENC] [--verbose]\n"
+    "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only]\n"
+    "                     [--names ENC] [--verbose]\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {
@@ -32,7 +41,7 @@ const char* const kHelpBody =
     "Commands:\n"
     "  pack      write every file of DIR (subdirectories left out) into a new ARCHIVE\n"
     "  unpack    write every member of ARCHIVE into DIR/<archive name before its first \".\">\n"
-    "  list      print each entry's index, name, Offset, Size and unpacked length\n"
+    "  list      print each entry's number (#N), name, Offset, Size and unpacked length\n"
     "  check     print the entries whose data starts past the end of the file (\"+0\": none)\n"
     "  extract   write the member named NAME (exact bytes, case matters) into DIR; with --to,\n"
     "            every member whose name matches a PATTERN (\"*\": any run of characters,\n"
@@ -47,6 +56,7 @@ const char* const kHelpBody =
     "            difference (\"only in A:\", \"only in B:\", \"differs:\" with the first\n"
     "            differing byte, \"stored differently:\" for the same content in other chunks,\n"
     "            \"moved:\" for another place in the order)\n"
+    "%s"
     "\n"
     "Options:\n"
     "  --order FILE        pack the files in the order of the description file FILE (as\n"
@@ -65,18 +75,24 @@ const char* const kHelpBody =
     "  --to DIR            extract every member matching a PATTERN into DIR\n"
     "  --deep              check decodes every member and prints every finding, one per line\n"
     "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
+    "%s"
     "  --verbose           print every log line to standard output (and the compressor's\n"
     "                      \"Block length=\" lines to standard error)\n"
     "  -h, --help          show this help\n"
     "  --version           show the version\n"
     "\n"
     "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
-    "terminal; pack, unpack, extract, check --deep, verify and diff end with a one-line\n"
-    "summary there. Put \"--\" before a path or NAME that begins with \"-\".\n"
+    "terminal; pack, unpack, extract, the edit commands, check --deep, verify and diff end\n"
+    "with a one-line summary there. Put \"--\" before a path or NAME that begins with \"-\".\n"
     "\n"
     "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
     "found by verify; 2 usage error; 128 + the signal's number when interrupted. diff: 0 when\n"
     "the archives hold the same, 1 when they differ, 2 for trouble.\n";
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(kUsage, out);
+    std::fprintf(out, kHelpBody, kEditCommandsHelp, kEditOptionsHelp);
+}
 
 TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     TRequest r;
@@ -169,13 +185,15 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     withNames(diff);
     diff->callback([&] { r.Command = TCommand::Diff; });
 
+    AddEditCommands(app, r, withNames);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        PrintHelp(out);
         return {std::nullopt, kExitSuccess};
     } catch (const CLI::CallForAllHelp&) {
-        std::fprintf(out, "%s%s", kUsage, kHelpBody);
+        PrintHelp(out);
         return {std::nullopt, kExitSuccess};
     } catch (const CLI::CallForVersion& v) {
         std::fprintf(out, "%s\n", v.what());

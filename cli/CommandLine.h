@@ -8,7 +8,22 @@
 
 namespace kelvorn_cli {
 
-enum class TCommand { Pack, Unpack, List, Check, Extract, Describe, Verify, Diff };
+enum class TCommand {
+    Pack,
+    Unpack,
+    List,
+    Check,
+    Extract,
+    Describe,
+    Verify,
+    Diff,
+    // Editing an archive in place (EditCommands.h)
+    Add,
+    Replace,
+    Remove,
+    Rename,
+    Update,
+};
 
 // One parsed invocation. Paths and names are passed on exactly as given.
 struct TRequest {
@@ -28,6 +43,14 @@ struct TRequest {
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;
+    // The edit commands (EditCommands.h). Name also holds the entry that replace and rename
+    // address, File the file that replace takes, Dir the folder that update takes.
+    std::vector<std::string> Files;    // add: the files added
+    std::vector<std::string> Entries;  // remove: the entries removed
+    std::optional<std::string> As;     // add --as NAME
+    std::string NewName;               // rename: the new name
+    bool ReplaceExisting = false;      // add --replace
+    bool RemoveMissing = false;        // update --remove-missing
 };
 
 // Exit codes.

@@ -5,6 +5,7 @@
 #include "DeepCheck.h"
 #include "Diff.h"
 #include "DirectoryPacking.h"
+#include "EditCommands.h"
 #include "JFLCommands.h"
 #include "JFLFile.h"
 #include "JsonListing.h"
@@ -293,6 +294,12 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
             return Verify(request, out, err);
         case TCommand::Diff:
             return Diff(request, out, err);
+        case TCommand::Add:
+        case TCommand::Replace:
+        case TCommand::Remove:
+        case TCommand::Rename:
+        case TCommand::Update:
+            return RunEditRequest(request, out, err);
     }
     return kExitFailure;
 }

@@ -47,20 +47,43 @@ TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count) {
     return entries;
 }
 
-void InitJFLForReading(const std::string& FileName) {
-    DiscardJFL();  // a stream left open by a failed command must not lock us out
-    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
+namespace {
 
+// Loads the count and the table from `stream` into TotalFiles and JFLFileEntries.
+void LoadJFLTable(TFileStream& stream) {
     std::int32_t count = 0;
     try {
-        JFLFileEntries = ReadJFLTable(*stream, count);
+        JFLFileEntries = ReadJFLTable(stream, count);
     } catch (const ERangeError&) {
         TotalFiles = count;
         throw;
     }
     TotalFiles = count;
+}
+
+}  // namespace
+
+void InitJFLForReading(const std::string& FileName) {
+    DiscardJFL();  // a stream left open by a failed command must not lock us out
+    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
+    LoadJFLTable(*stream);
     JFLFileStream = std::move(stream);
     JFLFileName = FileName;
+}
+
+void InitJFLForEditing(const std::string& FileName) {
+    DiscardJFL();
+    auto stream = std::make_unique<TFileStream>(FileName, TFileMode::Replace);
+    TFileStream* original = stream->Original();
+    if (!original) throw EFOpenError(FileName);  // nothing to edit; the new version is dropped
+    LoadJFLTable(*original);
+    JFLFileStream = std::move(stream);
+    JFLFileName = FileName;
+}
+
+TFileStream& JFLReadingStream() {
+    TFileStream* original = JFLFileStream->Original();
+    return original ? *original : *JFLFileStream;
 }
 
 void InitJFLForWriting(const std::string& FileName) {

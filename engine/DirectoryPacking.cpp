@@ -35,13 +35,6 @@ std::int32_t BarValue(std::int64_t n) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
-[[noreturn]] void RaiseTooLarge(std::int64_t limit, std::string_view what) {
-    throw EJFLError(Concat("Archive \"", JFLFileName, "\" would grow past ", limit,
-                           " bytes, the most a JFL archive can hold (its positions are signed "
-                           "32-bit), at ",
-                           what));
-}
-
 void WriteZeros(TFileStream& archive, std::int64_t n) {
     static constexpr std::uint8_t kZeros[4096]{};
     while (n > 0) {
@@ -83,11 +76,11 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
             if (data != block.Bytes) CopyBlock(block.Bytes, data, length);
             JFLCompress(block, length);  // a complete chunk sequence of its own
             if (archive.Position() + length > sizeLimit)
-                RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+                RaiseJFLTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
             archive.Write(block.Bytes, length);
         } else {
             if (archive.Position() + 1 + length > sizeLimit)
-                RaiseTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+                RaiseJFLTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
             // Framed straight into the archive's buffer when it has the room.
             if (std::uint8_t* chunk = archive.WriteSpan(1u + length)) {
                 chunk[0] = LiteralControlByte(length);
@@ -116,8 +109,8 @@ void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit
     for (const std::string& path : FileNames) {
         const std::int64_t size = platform::FileSize(path);
         if (size <= 0) continue;
-        at += size + (size + kMaxBlockLen - 1) / kMaxBlockLen;
-        if (at > SizeLimit) RaiseTooLarge(SizeLimit, Concat("\"", path, "\""));
+        at += PlainStoredLength(size);
+        if (at > SizeLimit) RaiseJFLTooLarge(SizeLimit, Concat("\"", path, "\""));
     }
 }
 
@@ -133,6 +126,34 @@ std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
 }
 
 }  // namespace
+
+[[noreturn]] void RaiseJFLTooLarge(std::int64_t limit, std::string_view what) {
+    throw EJFLError(Concat("Archive \"", JFLFileName, "\" would grow past ", limit,
+                           " bytes, the most a JFL archive can hold (its positions are signed "
+                           "32-bit), at ",
+                           what));
+}
+
+void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileEntry& entry,
+                   TFileStream& archive, std::int64_t SizeLimit) {
+    Log(" <<<< ", path, " >>>>");
+    const std::int64_t size = OpenMember(members, archive);
+    Log(" Original Length:", size);
+
+    entry.Offset = static_cast<std::int32_t>(archive.Position());
+    if (Progress2) {
+        Progress2->SetMin(0);
+        Progress2->SetMax(BarValue(size));
+        Progress2->SetPosition(0);
+    }
+    const std::string name = JFLEntryName(entry);
+    PackMember(members, size, name, archive, SizeLimit);
+    entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
+
+    Log("Name:", name);
+    Log("Offset:", entry.Offset);
+    Log("Size:", entry.Size);
+}
 
 void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
     TStringList files = GetDirFiles(DirPath, true);
@@ -159,7 +180,7 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
 
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
     if (DataStart(count) > SizeLimit)
-        RaiseTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
+        RaiseJFLTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
     if (!JFLOptions().RLECompression()) CheckSizeBeforePacking(FileNames, SizeLimit);
     const std::int32_t N = static_cast<std::int32_t>(count);
 
@@ -176,26 +197,10 @@ void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
     TMemberReadAhead members(FileNames);
     for (std::int32_t T = 0; T < N; ++T) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
-        Log(" <<<< ", path, " >>>>");
         if (Progress) Progress->SetPosition(T);
-        const std::int64_t size = OpenMember(members, archive);
-        Log(" Original Length:", size);
-
         TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];
         entry.Name = JFLStoredName(ExtractFileName(path));
-        entry.Offset = static_cast<std::int32_t>(archive.Position());
-        if (Progress2) {
-            Progress2->SetMin(0);
-            Progress2->SetMax(BarValue(size));
-            Progress2->SetPosition(0);
-        }
-        const std::string name = JFLEntryName(entry);
-        PackMember(members, size, name, archive, SizeLimit);
-        entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
-
-        Log("Name:", name);
-        Log("Offset:", entry.Offset);
-        Log("Size:", entry.Size);
+        PackJFLMember(members, path, entry, archive, SizeLimit);
     }
 
     archive.Seek(kCountSize);

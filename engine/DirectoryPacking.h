@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "JFLFile.h"
+#include "MemberReadAhead.h"
 
 namespace JFLFile {
 
@@ -18,5 +20,16 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit);
 // With an encoding bound for names, a file name it cannot store fails the packing before
 // anything is written (RequireJFLStorableNames).
 void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit = kMaxArchiveSize);
+
+// Packs the next file of `members` (at `path`) at the archive's position as the chunk stream
+// of `entry`, whose name is set and decides the compression, exactly as packing a directory
+// does, its log lines included; sets the entry's Offset and Size. Raises what opening or
+// reading the file raises, and RaiseJFLTooLarge's error before the archive would pass
+// SizeLimit.
+void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileEntry& entry,
+                   TFileStream& archive, std::int64_t SizeLimit);
+
+// The error for an archive (JFLFileName) that would grow past `limit` at `what`.
+[[noreturn]] void RaiseJFLTooLarge(std::int64_t limit, std::string_view what);
 
 }  // namespace JFLFile

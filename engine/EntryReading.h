@@ -21,10 +21,10 @@ TDecodeResult DecodeJFLEntry(TFileStream& archive, const TJFLFileEntry& entry, S
     return DecodeChunks(archive, EndMark(entry), std::forward<Sink>(sink));
 }
 
-// The same on the open archive.
+// The same on the open archive; one being edited is read as it was (JFLReadingStream).
 template <class Sink>
 TDecodeResult DecodeJFLEntry(const TJFLFileEntry& entry, Sink&& sink) {
-    return DecodeJFLEntry(*JFLFileStream, entry, std::forward<Sink>(sink));
+    return DecodeJFLEntry(JFLReadingStream(), entry, std::forward<Sink>(sink));
 }
 
 // One member decoded on demand, a chunk at a time, for reading two members side by side

@@ -48,6 +48,10 @@ constexpr std::size_t kTextBufferSize = 64 * 1024;
 // is at hand, and the extra calls cost little.
 constexpr std::size_t kWritePiece = 64 * 1024;
 
+// A copy within the system goes in pieces of this size, so that a long one still comes back
+// to the stream now and then.
+constexpr std::int64_t kCopyPiece = 64 * 1024 * 1024;
+
 }  // namespace
 
 [[noreturn]] void RaiseInOutError(int err, const std::string& path) {
@@ -200,6 +204,44 @@ void TFileStream::Flush() {
         done += static_cast<std::size_t>(put);
     }
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
+}
+
+void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t n) {
+    if (handle_ == kNoHandle || source.handle_ == kNoHandle) throw EWriteError(path_);
+    Flush();  // what is pending goes first; the copy then goes straight to the file
+    mode_ = kIdle;
+    bufLen_ = 0;
+    bool withinSystem = true;
+    while (n > 0) {
+        ThrowIfInterrupted();
+        int err = 0;
+        std::int64_t got = platform::kNoSystemCopy;
+        if (withinSystem) {
+            got = platform::CopyWithinSystem(
+                source.handle_, from, handle_, pos_,
+                static_cast<std::size_t>(std::min<std::int64_t>(n, kCopyPiece)), err);
+            if (got == platform::kNoSystemCopy) withinSystem = false;
+            if (got == 0) throw EReadError(source.path_);  // the source ends before the range
+            if (got < 0 && withinSystem) throw EWriteError(path_, err);
+        }
+        if (!withinSystem) {  // through the buffer
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::int64_t>(n, kBufferSize));
+            got = platform::ReadAt(source.handle_, buf_, want, from, err);
+            if (got <= 0) throw EReadError(source.path_, err);
+            for (std::int64_t done = 0; done < got;) {
+                const std::int64_t put = platform::WriteAt(
+                    handle_, buf_ + done,
+                    std::min(static_cast<std::size_t>(got - done), kWritePiece), pos_ + done, err);
+                if (put <= 0) throw EWriteError(path_, err);
+                done += put;
+            }
+        }
+        pos_ += got;
+        fileSize_ = std::max(fileSize_, pos_);
+        from += got;
+        n -= got;
+    }
 }
 
 TFileStream* TFileStream::Original() {

@@ -93,6 +93,12 @@ class TFileStream {
         return nullptr;
     }
 
+    // Writes the n bytes that `source` holds from position `from` at this stream's position,
+    // moving it past them: a copy from file to file in this stream's buffer, so it costs no
+    // more memory whatever n is. Raises EReadError when the source ends before them, and
+    // EWriteError as Write does.
+    void CopyFrom(TFileStream& source, std::int64_t from, std::int64_t n);
+
     void Seek(std::int64_t position) { pos_ = position; }  // from the start of the file
     std::int64_t Position() const { return pos_; }
     std::int64_t Size() const;  // the file's length, buffered writes included

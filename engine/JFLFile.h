@@ -36,6 +36,14 @@ void InitJFLForReading(const std::string& FileName);
 // file, and, with an encoding bound for names, EJFLError naming the entries whose names it
 // does not decode (NameEncoding.h).
 TJFLFileEntries ReadJFLTable(TFileStream& stream, std::int32_t& count);
+// Opens an existing archive for editing: takes it exclusively with its new version started
+// beside it (TFileMode::Replace) and loads its count and table from the file as it is, with
+// InitJFLForReading's errors. UnInitJFL puts the new version in the file's place, DiscardJFL
+// leaves the file as it was.
+void InitJFLForEditing(const std::string& FileName);
+// The open archive as its readers see it: the file as it was while its new version is being
+// written (an archive opened for editing), else the archive stream itself.
+TFileStream& JFLReadingStream();
 // Takes the archive file exclusively and starts its new version beside it (TFileMode::Replace):
 // the file itself stays as it was until UnInitJFL puts the finished archive in its place. The
 // table becomes empty.

@@ -39,6 +39,11 @@ constexpr std::int64_t DataStart(std::int64_t count) {
     return kCountSize + count * kEntrySize + kGapSize;
 }
 
+// The stored length of an n-byte member framed as plain literal chunks of kMaxBlockLen bytes.
+constexpr std::int64_t PlainStoredLength(std::int64_t n) {
+    return n + (n + kMaxBlockLen - 1) / kMaxBlockLen;
+}
+
 // ---- Records ---------------------------------------------------------------------------------
 // A record in memory is the on-disk image itself, so the table is read and written as bytes.
 static_assert(std::endian::native == std::endian::little,

@@ -81,6 +81,13 @@ TOsHandle CreateTextFile(const std::string& path, int& err);
 std::int64_t ReadAt(TOsHandle h, void* buf, std::size_t n, std::int64_t offset, int& err);
 // A file that cannot seek (a pipe, a FIFO) is written in order, the offset aside.
 std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t offset, int& err);
+// Copies up to n bytes of `from` at fromOffset to `to` at toOffset within the system, without
+// passing them through this process. Returns the bytes copied (0 at the end of `from`), -1 and
+// sets err on failure, or kNoSystemCopy when the system cannot copy between these files: the
+// caller then copies through a buffer. Writes are cut short by the test seam as WriteAt's are.
+inline constexpr std::int64_t kNoSystemCopy = -2;
+std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
+                              std::int64_t toOffset, std::size_t n, int& err);
 void CloseHandle(TOsHandle h);
 // Whether the error says that another program holds the file.
 bool IsHeldElsewhere(int err);

@@ -68,7 +68,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
 
     const TStringList outNames = UnpackFileNames();
     std::unordered_set<std::string> claimed;
-    TFileStream& archive = *JFLFileStream;
+    TFileStream& archive = JFLReadingStream();
     result.Entries = TotalFiles;
     for (std::int32_t i = 0; i < TotalFiles; ++i) {
         const TJFLFileEntry& e = JFLFileEntries[i];

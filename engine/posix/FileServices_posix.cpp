@@ -417,6 +417,28 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
     }
 }
 
+std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
+                              std::int64_t toOffset, std::size_t n, int& err) {
+    const std::size_t allowed = WritableBytes(n);
+    if (allowed == 0 && n > 0) {
+        err = ENOSPC;
+        return -1;
+    }
+    for (;;) {
+        off_t in = static_cast<off_t>(fromOffset), out = static_cast<off_t>(toOffset);
+        const ssize_t put =
+            ::copy_file_range(static_cast<int>(from), &in, static_cast<int>(to), &out, allowed, 0);
+        if (put >= 0) return put;
+        if (errno == EINTR) continue;
+        // No such copy between these files here (another file system, an older kernel, a
+        // special file): the caller's buffer does it.
+        if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)
+            return kNoSystemCopy;
+        err = errno;
+        return -1;
+    }
+}
+
 void CloseHandle(TOsHandle h) {
     ::close(static_cast<int>(h));
 }

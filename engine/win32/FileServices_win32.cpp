@@ -353,6 +353,10 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
     return -1;
 }
 
+std::int64_t CopyWithinSystem(TOsHandle, std::int64_t, TOsHandle, std::int64_t, std::size_t, int&) {
+    return kNoSystemCopy;  // Windows copies ranges of open files only through a buffer
+}
+
 void CloseHandle(TOsHandle h) {
     ::CloseHandle(ToHandle(h));
 }

@@ -81,7 +81,7 @@ TEST_F(CliNames, EveryCommandTakesTheNamesAsTextAndPackGivesTheSameBytesBack) {
         const std::vector<std::string> rows = Lines(list.Out);
         ASSERT_EQ(rows.size(), c.Members.size() + 2) << list.Out;
         for (std::size_t i = 0; i < c.Members.size(); ++i)
-            EXPECT_EQ(rows[i + 1].find("    " + std::to_string(i) + "  " + c.Members[i].Text + " "),
+            EXPECT_EQ(rows[i + 1].find("   #" + std::to_string(i) + "  " + c.Members[i].Text + " "),
                       0u)
                 << rows[i + 1];
 

@@ -176,9 +176,9 @@ TEST_P(CliRoundTrip, RepackInTheDescribedOrderGivesTheSameBytes) {
     const CliResult list = Run({"list", first});
     const std::vector<std::string> rows = Lines(list.Out);
     ASSERT_EQ(rows.size(), 10u) << list.Out;
-    EXPECT_EQ(rows[1].find("    0  runs.txt "), 0u) << list.Out;
-    EXPECT_EQ(rows[2].find("    1  .hidden "), 0u) << list.Out;
-    EXPECT_EQ(rows[3].find("    2  a.txt "), 0u) << list.Out;
+    EXPECT_EQ(rows[1].find("   #0  runs.txt "), 0u) << list.Out;
+    EXPECT_EQ(rows[2].find("   #1  .hidden "), 0u) << list.Out;
+    EXPECT_EQ(rows[3].find("   #2  a.txt "), 0u) << list.Out;
 
     const CliResult unpack = Run({"unpack", first, out, "--describe", Path("first.txt")});
     ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
@@ -280,11 +280,11 @@ TEST_F(CliTest, ListShowsEveryEntryAndMarksMembersWhoseDataEndsEarly) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out,
               "Index  Name         Offset  Size  Length\n"
-              "    0  a.txt          1089     3       3\n"
-              "    1  caf\xC3\xA9.bmp       1093     1       8\n"
-              "    2  intro.bmp      5000   120       0  data ends early\n"
-              "    3  cut.bin        1095   127      10  data ends early\n"
-              "    4  new\\x0aline    1106    -1       0\n"
+              "   #0  a.txt          1089     3       3\n"
+              "   #1  caf\xC3\xA9.bmp       1093     1       8\n"
+              "   #2  intro.bmp      5000   120       0  data ends early\n"
+              "   #3  cut.bin        1095   127      10  data ends early\n"
+              "   #4  new\\x0aline    1106    -1       0\n"
               "Total  5 entries                      21\n");
     // Windows takes no control character in a file name: there unpack would skip that entry.
 #ifdef _WIN32
@@ -293,8 +293,7 @@ TEST_F(CliTest, ListShowsEveryEntryAndMarksMembersWhoseDataEndsEarly) {
     const std::string skipped;
 #endif
     EXPECT_EQ(r.Err, "kelvorn-cli: Damaged archive " + Quoted(archive) +
-                         ": the data of 2 members end early (intro.bmp, cut.bin)" + skipped +
-                         "\n");
+                         ": the data of 2 members end early (intro.bmp, cut.bin)" + skipped + "\n");
 }
 
 TEST_F(CliTest, ListOfAnEmptyArchive) {

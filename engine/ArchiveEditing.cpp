@@ -1,0 +1,371 @@
+#include "ArchiveEditing.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "DirectoryPacking.h"
+#include "LogLine.h"
+#include "MemberReadAhead.h"
+#include "NameEncoding.h"
+#include "Paths.h"
+#include "Verify.h"
+
+namespace JFLFile {
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+std::string OldName(std::int32_t index) {
+    return JFLEntryName(JFLFileEntries[static_cast<std::size_t>(index)]);
+}
+
+std::string NameOf(const TJFLEditedEntry& e) {
+    return e.Name ? *e.Name : OldName(e.From);
+}
+
+// The entry of the edit bearing `name` (removed ones left out), or none.
+std::optional<std::size_t> FindNamed(TJFLEdit& edit, const std::string& name) {
+    if (!edit.FirstByNameValid) {
+        edit.FirstByName.clear();
+        for (std::size_t i = 0; i < edit.Entries.size(); ++i)
+            if (!edit.Entries[i].Removed) edit.FirstByName.emplace(NameOf(edit.Entries[i]), i);
+        edit.FirstByNameValid = true;
+    }
+    const auto it = edit.FirstByName.find(name);
+    if (it == edit.FirstByName.end()) return std::nullopt;
+    return it->second;
+}
+
+TJFLEditedEntry& EntryFrom(TJFLEdit& edit, std::int32_t index) {
+    // Entries taken from the old table stand first, in its order, and are never moved.
+    return edit.Entries[static_cast<std::size_t>(index)];
+}
+
+void RefuseName(const std::string& name) {
+    const std::string reason = RefusedJFLNameReason(name);
+    if (!reason.empty()) throw EJFLError(Concat("Name ", Quoted(name), " refused: ", reason));
+    JFLStoredName(name);  // with a code page bound: one that cannot hold the name refuses it
+}
+
+}  // namespace
+
+TJFLEdit StartJFLEdit() {
+    TJFLEdit edit;
+    edit.Entries.resize(static_cast<std::size_t>(TotalFiles));
+    for (std::int32_t i = 0; i < TotalFiles; ++i)
+        edit.Entries[static_cast<std::size_t>(i)].From = i;
+    return edit;
+}
+
+std::int32_t FindJFLEntry(const std::string& address) {
+    if (address.size() >= 2 && address[0] == '#' && address[1] == '#') {
+        const std::int32_t found = GetJFLIndexByName(address.substr(1));
+        if (found < 0)
+            throw EJFLError(
+                Concat(Quoted(address.substr(1)), " is not a member of ", Quoted(JFLFileName)));
+        return found;
+    }
+    if (!address.empty() && address[0] == '#') {
+        const std::string digits = address.substr(1);
+        if (digits.empty() ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            throw EJFLError(Concat(Quoted(address),
+                                   " is neither an entry number (#N) nor a name: write a name "
+                                   "that begins with \"#\" with its \"#\" doubled (\"#",
+                                   address, "\")"));
+        const std::size_t lead = digits.find_first_not_of('0');
+        const std::string significant = lead == std::string::npos ? "0" : digits.substr(lead);
+        const std::int64_t n = significant.size() > 10 ? std::numeric_limits<std::int64_t>::max()
+                                                       : std::stoll(significant);
+        if (n >= TotalFiles)
+            throw EJFLError(Concat(Quoted(JFLFileName), " has no entry ", address,
+                                   TotalFiles > 0
+                                       ? Concat(" (its entries are #0 to #", TotalFiles - 1, ")")
+                                       : std::string(" (it has no entries)")));
+        return static_cast<std::int32_t>(n);
+    }
+    const std::int32_t found = GetJFLIndexByName(address);
+    if (found < 0)
+        throw EJFLError(Concat(Quoted(address), " is not a member of ", Quoted(JFLFileName)));
+    return found;
+}
+
+std::string RefusedJFLNameReason(const std::string& name) {
+    // With a code page bound the stored length is the encoded one, which JFLStoredName checks.
+    if (BoundNameEncoding().empty() && name.size() > static_cast<std::size_t>(kNameSize))
+        return Concat("longer than ", kNameSize, " bytes (", name.size(), ")");
+    const std::string unsafe = UnsafeNameReason(name);
+    return unsafe.empty() ? "" : "unsafe name (" + unsafe + ")";
+}
+
+void PlanJFLAdd(TJFLEdit& edit, const std::string& file, const std::string& name,
+                bool replaceExisting) {
+    RefuseName(name);
+    if (const std::optional<std::size_t> at = FindNamed(edit, name)) {
+        TJFLEditedEntry& e = edit.Entries[*at];
+        if (!e.File.empty()) throw EJFLError(Concat("Name ", Quoted(name), " is given twice"));
+        if (!replaceExisting)
+            throw EJFLError(Concat(Quoted(JFLFileName), " already holds a member named ",
+                                   Quoted(name), " (entry #", e.From,
+                                   "); replacing it takes --replace"));
+        PlanJFLReplace(edit, e.From, file);
+        return;
+    }
+    edit.Entries.push_back({-1, file, name});
+    edit.FirstByName.emplace(name, edit.Entries.size() - 1);
+    edit.Changes.push_back({TJFLEditChange::kAdded, name, ""});
+}
+
+void PlanJFLReplace(TJFLEdit& edit, std::int32_t index, const std::string& file) {
+    TJFLEditedEntry& e = EntryFrom(edit, index);
+    if (!e.File.empty()) throw EJFLError(Concat("Entry #", index, " is given twice"));
+    e.File = file;
+    edit.Changes.push_back({TJFLEditChange::kReplaced, NameOf(e), ""});
+}
+
+void PlanJFLRemove(TJFLEdit& edit, std::int32_t index) {
+    TJFLEditedEntry& e = EntryFrom(edit, index);
+    if (e.Removed) return;
+    e.Removed = true;
+    edit.FirstByNameValid = false;
+    edit.Changes.push_back({TJFLEditChange::kRemoved, NameOf(e), ""});
+}
+
+void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newName) {
+    TJFLEditedEntry& e = EntryFrom(edit, index);
+    const std::string oldName = NameOf(e);
+    if (newName == oldName) return;
+    RefuseName(newName);
+    if (const std::optional<std::size_t> at = FindNamed(edit, newName))
+        throw EJFLError(Concat(Quoted(JFLFileName), " already holds a member named ",
+                               Quoted(newName), " (entry #", edit.Entries[*at].From, ")"));
+    e.Name = newName;
+    edit.FirstByNameValid = false;
+    edit.Changes.push_back({TJFLEditChange::kRenamed, oldName, newName});
+}
+
+void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {
+    using K = TJFLVerifyFinding;
+    const TJFLVerifyResult compared = VerifyJFLAgainstDirectory(dir);
+    std::vector<std::string> added;
+    for (const K& f : compared.Findings) {
+        const std::string path = JoinPath(dir, f.Name);
+        switch (f.Kind) {
+            case K::kDiffers:
+            case K::kEndsEarly:  // the file is what the member is to hold now
+                PlanJFLReplace(edit, f.Entry, path);
+                break;
+            case K::kMissing:
+                // Only what is not there at all: a name with folders is not in the listing.
+                if (removeMissing && platform::FileSize(path) < 0) PlanJFLRemove(edit, f.Entry);
+                break;
+            case K::kUnreadable:
+                throw EFOpenError(path);
+            case K::kNotComparable:
+                break;
+            case K::kExtra:
+                added.push_back(f.Name);
+                break;
+        }
+    }
+    // The archive's new version, where it has a name in the folder, is no file of it.
+    const std::string& newVersion = JFLFileStream->NewVersionPath();
+    for (const std::string& name : added) {
+        const std::string path = JoinPath(dir, name);
+        if (!newVersion.empty() && platform::SameFile(path, newVersion)) continue;
+        PlanJFLAdd(edit, path, name, false);
+    }
+}
+
+// ---- Writing ----
+
+namespace {
+
+// One piece of the new version's data, in the order they are written.
+struct TPiece {
+    enum TKind { kEmpty, kCopy, kEncode } Kind;
+    std::int64_t Key;  // where it stood in the old file's data
+    std::size_t At;    // its entry in the new table (for a copy, the first of those sharing it)
+    std::size_t SharedFirst = 0, SharedEnd = 0;  // kCopy: its entries in the ranges' list
+};
+
+struct TRange {
+    std::int64_t First, Last;  // inclusive, in the old file
+    std::int32_t Old;          // the old entry
+    std::size_t At;            // its entry in the new table
+};
+
+[[noreturn]] void RaiseNotCopyable(std::int32_t old, const std::string& what) {
+    throw EJFLDamagedError(Concat("Damaged archive ", Quoted(JFLFileName),
+                                  " not edited: ", EntryLabel(old, OldName(old)), ": ", what));
+}
+
+// Each kept entry's stored range, checked to be copyable as it stands, sorted with the ones
+// that share data side by side.
+std::vector<TRange> KeptRanges(const std::vector<TJFLEditedEntry>& table, std::int64_t length) {
+    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
+    std::vector<TRange> ranges;
+    for (std::size_t at = 0; at < table.size(); ++at) {
+        const TJFLEditedEntry& t = table[at];
+        if (t.From < 0 || !t.File.empty()) continue;
+        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(t.From)];
+        if (e.Size == -1) continue;  // stores nothing
+        const std::int64_t last = static_cast<std::int64_t>(e.Offset) + e.Size;
+        if (e.Size < -1) RaiseNotCopyable(t.From, Concat("negative Size ", e.Size));
+        if (e.Offset < 0) RaiseNotCopyable(t.From, Concat("negative Offset ", e.Offset));
+        if (e.Offset < tableEnd)
+            RaiseNotCopyable(t.From, Concat("its data starts at ", e.Offset, ", inside the table"));
+        if (last >= length)
+            RaiseNotCopyable(t.From, Concat("its stored range ", e.Offset, "..", last,
+                                            " runs past the end of the file (", length, " bytes)"));
+        ranges.push_back({e.Offset, last, t.From, at});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const TRange& a, const TRange& b) {
+        return a.First != b.First ? a.First < b.First
+               : a.Last != b.Last ? a.Last < b.Last
+                                  : a.At < b.At;
+    });
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        const TRange& before = ranges[i - 1];
+        const TRange& r = ranges[i];
+        if (r.First == before.First && r.Last == before.Last) continue;  // shared
+        if (r.First <= before.Last)
+            RaiseNotCopyable(r.Old, Concat("its stored range ", r.First, "..", r.Last,
+                                           " overlaps that of entry ", before.Old));
+    }
+    return ranges;
+}
+
+}  // namespace
+
+void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
+    if (!JFLFileStream || !JFLFileStream->Original())
+        throw EJFLError("No archive is open for editing");
+    if (edit.Changes.empty()) {
+        DiscardJFL();  // nothing to write: the file is not touched
+        return;
+    }
+    TFileStream& archive = *JFLFileStream;
+    TFileStream& old = *archive.Original();
+
+    // The new table, and with each entry the record it starts from.
+    std::vector<TJFLEditedEntry> plan;
+    for (const TJFLEditedEntry& e : edit.Entries)
+        if (!e.Removed) plan.push_back(e);
+    const std::int64_t count = static_cast<std::int64_t>(plan.size());
+    TJFLFileEntries table(plan.size());
+    for (std::size_t at = 0; at < plan.size(); ++at) {
+        if (plan[at].From >= 0) table[at] = JFLFileEntries[static_cast<std::size_t>(plan[at].From)];
+        if (plan[at].Name) table[at].Name = JFLStoredName(*plan[at].Name);
+    }
+
+    // The pieces of data in the order they are written: at each old position the empty
+    // entries (their Offset is where the data after them starts), the kept range, then new
+    // data in its place; added members last.
+    const std::vector<TRange> ranges = KeptRanges(plan, old.Size());
+    std::vector<TPiece> pieces;
+    for (std::size_t i = 0; i < ranges.size();) {
+        std::size_t end = i + 1;
+        while (end < ranges.size() && ranges[end].First == ranges[i].First &&
+               ranges[end].Last == ranges[i].Last)
+            ++end;
+        pieces.push_back({TPiece::kCopy, ranges[i].First, ranges[i].At, i, end});
+        i = end;
+    }
+    constexpr std::int64_t kAtEnd = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t at = 0; at < plan.size(); ++at) {
+        const TJFLEditedEntry& e = plan[at];
+        if (e.From < 0)
+            pieces.push_back({TPiece::kEncode, kAtEnd, at});
+        else if (!e.File.empty())
+            pieces.push_back({TPiece::kEncode, table[at].Offset, at});
+        else if (table[at].Size == -1)
+            pieces.push_back({TPiece::kEmpty, table[at].Offset, at});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
+        return a.Key != b.Key ? a.Key < b.Key : a.Kind != b.Kind ? a.Kind < b.Kind : a.At < b.At;
+    });
+
+    // The limit, before anything is written: the kept ranges' lengths are known, and so are
+    // the new members' while they are stored plain.
+    if (DataStart(count) > SizeLimit)
+        RaiseJFLTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
+    const bool compressing = JFLOptions().RLECompression();
+    std::int64_t at = DataStart(count);
+    TStringList files;
+    for (const TPiece& p : pieces) {
+        if (p.Kind == TPiece::kCopy) {
+            at += ranges[p.SharedFirst].Last - ranges[p.SharedFirst].First + 1;
+            if (at > SizeLimit)
+                RaiseJFLTooLarge(SizeLimit, EntryLabel(ranges[p.SharedFirst].Old,
+                                                       OldName(ranges[p.SharedFirst].Old)));
+        } else if (p.Kind == TPiece::kEncode) {
+            const std::string& file = plan[p.At].File;
+            files.push_back(file);
+            const std::int64_t size = platform::FileSize(file);
+            if (compressing || size <= 0) continue;
+            at += PlainStoredLength(size);
+            if (at > SizeLimit) RaiseJFLTooLarge(SizeLimit, Quoted(file));
+        }
+    }
+
+    const std::int32_t N = static_cast<std::int32_t>(count);
+    archive.Seek(0);
+    archive.Write(&N, sizeof N);
+    auto writeTable = [&] {
+        if (!table.empty()) archive.Write(table.data(), table.size() * sizeof(TJFLFileEntry));
+    };
+    writeTable();  // its room, for now
+    static constexpr std::uint8_t kGap[kGapSize] = {};
+    archive.Write(kGap, kGapSize);
+    Log("Position:", archive.Position(), ",Filenames count:", N);
+    if (Progress) {
+        Progress->SetMin(0);
+        Progress->SetMax(static_cast<std::int32_t>(pieces.size()) - 1);
+    }
+
+    std::unique_ptr<TMemberReadAhead> members;
+    if (!files.empty()) members = std::make_unique<TMemberReadAhead>(files);
+    // Kept ranges that lay back to back in the old file go on as one copy: one call to the
+    // system for a run of members rather than one each.
+    std::int64_t copyFrom = 0, copyLength = 0;
+    auto copyNow = [&] {
+        if (copyLength > 0) archive.CopyFrom(old, copyFrom, copyLength);
+        copyLength = 0;
+    };
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const TPiece& p = pieces[i];
+        if (Progress) Progress->SetPosition(static_cast<std::int32_t>(i));
+        const std::int64_t position = archive.Position() + copyLength;
+        if (p.Kind == TPiece::kEmpty) {
+            table[p.At].Offset = static_cast<std::int32_t>(position);
+        } else if (p.Kind == TPiece::kCopy) {
+            const TRange& r = ranges[p.SharedFirst];
+            const std::int64_t length = r.Last - r.First + 1;
+            if (position + length > SizeLimit)  // after compressed members
+                RaiseJFLTooLarge(SizeLimit, EntryLabel(r.Old, OldName(r.Old)));
+            if (copyLength > 0 && r.First != copyFrom + copyLength) copyNow();
+            if (copyLength == 0) copyFrom = r.First;
+            copyLength += length;
+            for (std::size_t k = p.SharedFirst; k < p.SharedEnd; ++k)
+                table[ranges[k].At].Offset = static_cast<std::int32_t>(position);
+            Log("Kept:", JFLEntryName(table[p.At]), ",Offset:", position,
+                ",Size:", table[p.At].Size);
+        } else {
+            copyNow();
+            PackJFLMember(*members, plan[p.At].File, table[p.At], archive, SizeLimit);
+        }
+    }
+    copyNow();
+
+    archive.Seek(kCountSize);
+    writeTable();
+    JFLFileEntries = std::move(table);
+    TotalFiles = N;
+}
+
+}  // namespace JFLFile
