@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "ProgramWindows.h"
 #include "JFLFile.h"
+#include "ProgramWindows.h"
 #include "Unit1.h"
 
 #ifdef _WIN32

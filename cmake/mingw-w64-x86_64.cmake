@@ -17,9 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# GCC 12 warns of overlapping copies in "literal" + std::string that cannot happen (its bug
-# 105329), once its optimiser inlines them; the warning says nothing about this code.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 # The programs run under wine in a prefix of the build's own, headless and quiet, whoever
 # starts them: ctest, test discovery or a developer.

@@ -204,6 +204,7 @@ void TFileStream::Flush() {
         done += static_cast<std::size_t>(put);
     }
     fileSize_ = std::max(fileSize_, start + static_cast<std::int64_t>(len));
+    if (replacement_) platform::StartWritingOut(*replacement_, fileSize_);
 }
 
 void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t n) {
@@ -239,6 +240,7 @@ void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t 
         }
         pos_ += got;
         fileSize_ = std::max(fileSize_, pos_);
+        if (replacement_) platform::StartWritingOut(*replacement_, fileSize_);
         from += got;
         n -= got;
     }

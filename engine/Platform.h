@@ -57,8 +57,10 @@ struct TReplacement {
     TOsHandle Target = kNoHandle;  // the file as it is, readable; none when there was none
     std::int64_t TargetSize = 0;
     TOsHandle NewVersion = kNoHandle;
-    std::string TargetPath;      // where the new version goes: the path, or the file a link names
-    std::string NewVersionPath;  // the new version's name; "" while it has none (unnamed)
+    std::string TargetPath;       // where the new version goes: the path, or the file a link names
+    std::string NewVersionPath;   // the new version's name; "" while it has none (unnamed)
+    bool WriteOutEarly = false;   // see StartWritingOut
+    std::int64_t StartedOut = 0;  // the new version's bytes already on their way to the disk
 };
 // Takes the file at `path` exclusively without changing it (opened for reading and writing, so
 // a file this process may not write fails as creating it would) and creates its new version in
@@ -69,6 +71,11 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err);
 bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);
+// The new version's first `written` bytes are written. Where the file system writes a file out
+// before renaming it over another (ext4 does, so that a crash leaves the old file or the new,
+// whole), this starts that writing as the new version grows: it then overlaps the rest of the
+// work instead of holding up the rename at the end. Elsewhere it does nothing.
+void StartWritingOut(TReplacement& r, std::int64_t written);
 // The size of the file at `path`, or -1 when it cannot be told.
 std::int64_t FileSize(const std::string& path);
 // Whether the two paths name the same file or folder.

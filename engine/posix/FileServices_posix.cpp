@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,6 +154,11 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
 
 // A name for the new version that nobody would take for the file itself, and that no other
 // replacement of the same file (in this process or another) can be using.
+// The magic number ext4 shares with ext2 and ext3 (which write out early anyway).
+constexpr decltype(statfs::f_type) kExtMagic = 0xEF53;
+// How much of a new version is written before its writing out is started.
+constexpr std::int64_t kWriteOutStep = 32 * 1024 * 1024;
+
 std::string NewVersionName(const std::string& name, int attempt) {
     static std::uint32_t serial = 0;
     const auto id = static_cast<std::uint32_t>(::getpid()) * 2654435761u + ++serial * 40503u +
@@ -223,6 +229,8 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     // The replaced file's permission bits; a new file has the usual ones.
     if (r.Target != kNoHandle) ::fchmod(fresh, mode);
     r.NewVersion = fresh;
+    struct statfs fs;
+    r.WriteOutEarly = r.Target != kNoHandle && ::fstatfs(fresh, &fs) == 0 && fs.f_type == kExtMagic;
     return true;
 }
 
@@ -258,6 +266,15 @@ bool CommitReplace(TReplacement& r, int& err) {
     if (r.Target != kNoHandle) ::close(static_cast<int>(r.Target));
     r.Target = kNoHandle;
     return true;
+}
+
+void StartWritingOut(TReplacement& r, std::int64_t written) {
+    if (!r.WriteOutEarly || written - r.StartedOut < kWriteOutStep) return;
+    // Only a request to start: it does not wait for the disk, and a failure here is one the
+    // rename meets again.
+    ::sync_file_range(static_cast<int>(r.NewVersion), r.StartedOut, written - r.StartedOut,
+                      SYNC_FILE_RANGE_WRITE);
+    r.StartedOut = written;
 }
 
 void AbortReplace(TReplacement& r) {
