@@ -194,9 +194,11 @@ clean_window() { rm -rf -- "$RUN/uw"; }
 # frees the old one's blocks, and the file system writes the new one out before it takes the
 # old one's name: that is most of what replace costs beyond the copy. The archive to edit is on
 # disk before the clock starts, as an archive a modder edits is, and so is the file cp replaces;
-# each run starts with nothing left to write out.
+# each run starts with nothing left to write out, and a second later, since a file system
+# mounted with "discard" goes on discarding freed blocks after sync returns.
 REPLACED= REPLACED_OLD_SIZE=0
-prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; sync; }
+settle() { sync; sleep 1; }
+prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; settle; }
 run_replace() { "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
 check_replace() {
     rm -rf -- "$RUN/ex"; mkdir "$RUN/ex"
@@ -207,7 +209,7 @@ clean_replace() { rm -rf -- "$RUN/e.jfl" "$RUN/ex"; }
 
 # cp onto an earlier copy (the file replaced, its old blocks freed, as replace frees the old
 # archive's) and cp to a new file.
-prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; sync; }
+prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; settle; }
 run_cp_over() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
 prep_cp_new() { rm -f -- "$RUN/c.jfl"; }
 run_cp_new() { cp -- "$REF_JFL" "$RUN/c.jfl"; }

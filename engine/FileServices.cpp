@@ -49,8 +49,8 @@ constexpr std::size_t kTextBufferSize = 64 * 1024;
 constexpr std::size_t kWritePiece = 64 * 1024;
 
 // A copy within the system goes in pieces of this size, so that a long one still comes back
-// to the stream now and then.
-constexpr std::int64_t kCopyPiece = 64 * 1024 * 1024;
+// to the stream now and then (for an interrupt, and to start writing out what it copied).
+constexpr std::int64_t kCopyPiece = 16 * 1024 * 1024;
 
 }  // namespace
 

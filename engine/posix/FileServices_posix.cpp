@@ -157,7 +157,7 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
 // The magic number ext4 shares with ext2 and ext3 (which write out early anyway).
 constexpr decltype(statfs::f_type) kExtMagic = 0xEF53;
 // How much of a new version is written before its writing out is started.
-constexpr std::int64_t kWriteOutStep = 32 * 1024 * 1024;
+constexpr std::int64_t kWriteOutStep = 16 * 1024 * 1024;
 
 std::string NewVersionName(const std::string& name, int attempt) {
     static std::uint32_t serial = 0;
