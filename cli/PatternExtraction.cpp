@@ -23,9 +23,9 @@ int ExtractMatching(const TRequest& r, std::FILE* out, std::FILE* err) {
             const std::vector<std::int32_t> entries =
                 JFLFile::FindJFLEntries(r.Patterns, unmatched);
             if (!unmatched.empty()) {
-                std::string quoted;
-                for (const std::string& p : unmatched)
-                    quoted += (quoted.empty() ? "" : ", ") + Quoted(p);
+                std::vector<std::string> each;
+                for (const std::string& p : unmatched) each.push_back(Quoted(p));
+                const std::string quoted = JFLFile::NameList(each);
                 throw ECliError(
                     unmatched.size() == 1
                         ? quoted + " matches no member of " + Quoted(r.Archive)

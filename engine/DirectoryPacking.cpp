@@ -159,10 +159,12 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
     TStringList files = GetDirFiles(DirPath, true);
     if (JFLFileStream) {
         // The archive's new version is written beside it: where it has a name, it is no member.
+        // The listing holds it under the very name it was created with.
         const std::string& newVersion = JFLFileStream->NewVersionPath();
-        if (!newVersion.empty())
-            std::erase_if(files,
-                          [&](const std::string& f) { return platform::SameFile(f, newVersion); });
+        if (!newVersion.empty() && platform::SameFile(ExtractFileDir(newVersion), DirPath)) {
+            const std::string name = ExtractFileName(newVersion);
+            std::erase_if(files, [&](const std::string& f) { return ExtractFileName(f) == name; });
+        }
         // An archive inside the folder it packs is a member of itself, which it cannot be:
         // packing stops at it. One that existed before is listed and found held; a new one is
         // not there yet, so it stands last.

@@ -152,13 +152,13 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
     return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
 }
 
-// A name for the new version that nobody would take for the file itself, and that no other
-// replacement of the same file (in this process or another) can be using.
 // The magic number ext4 shares with ext2 and ext3 (which write out early anyway).
 constexpr decltype(statfs::f_type) kExtMagic = 0xEF53;
 // How much of a new version is written before its writing out is started.
 constexpr std::int64_t kWriteOutStep = 16 * 1024 * 1024;
 
+// A name for the new version that nobody would take for the file itself, and that no other
+// replacement of the same file (in this process or another) can be using.
 std::string NewVersionName(const std::string& name, int attempt) {
     static std::uint32_t serial = 0;
     const auto id = static_cast<std::uint32_t>(::getpid()) * 2654435761u + ++serial * 40503u +
