@@ -2,23 +2,22 @@
 
 #include <algorithm>
 
+#include "ArchiveExtraction.h"
 #include "DeepCheck.h"
+#include "DescriptionFile.h"
 #include "Diff.h"
-#include "DirectoryPacking.h"
 #include "EditCommands.h"
+#include "EntryExtraction.h"
 #include "JFLCommands.h"
-#include "JFLFile.h"
 #include "JsonListing.h"
 #include "Listing.h"
 #include "LogLine.h"
-#include "MemberOrder.h"
-#include "Messages.h"
 #include "NameEncoding.h"
 #include "Output.h"
 #include "Paths.h"
 #include "PatternExtraction.h"
+#include "StructureCheck.h"
 #include "TerminalSinks.h"
-#include "UnpackNames.h"
 #include "Utf8.h"
 #include "Verify.h"
 
@@ -29,42 +28,27 @@ namespace {
 using JFLFile::Concat;
 using JFLFile::NameList;
 using JFLFile::Plural;
+using JFLFile::TJFLArchive;
+using JFLFile::TJFLSinks;
 
-std::int64_t FileSizeOr0(const std::string& path) {
-    return std::max<std::int64_t>(JFLFile::platform::FileSize(path), 0);
-}
-
-// " in 1.25 s"
-std::string Timing(std::int64_t startNs) {
-    char text[32];
-    std::snprintf(text, sizeof text, " in %.2f s",
-                  static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
-    return text;
-}
-
-// Pack refuses a folder it cannot take files from, before anything is created or replaced:
-// a mistyped path must not replace an archive with an empty one.
-void RequirePackableFolder(const std::string& dir) {
-    if (!JFLFile::DirectoryExists(dir))
-        throw ECliError(Quoted(dir) + (JFLFile::platform::FileSize(dir) >= 0 ? " is not a folder"
-                                                                             : " does not exist"));
-    if (!JFLFile::CanListDirectory(dir)) throw ECliError(Quoted(dir) + " cannot be listed");
+// The names the request's archives read with (--names), bound for the whole request.
+const JFLFile::TJFLNames& Names() {
+    return JFLFile::BoundJFLNames();
 }
 
 // Runs a pack or unpack with the reporting that the request and standard error call for:
-// the log on `out` with --verbose; a progress line on a terminal; otherwise nothing bound
-// but the options, so the engine spends nothing on reporting. The progress line counts the
-// bytes read: the members' (packing, through the per-file bar) or the archive's (unpacking,
-// its stream's position).
+// the log on `out` with --verbose; a progress line on a terminal; otherwise nothing but the
+// options, so the engine spends nothing on reporting. The progress line counts the bytes read:
+// the members' (packing, through the per-file bar) or the archive's (unpacking, its stream's
+// position).
 template <class Run>
-void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* out, std::FILE* err,
-                 Run&& run) {
+void RunReported(const TRequest& r, const char* verb, bool packing, TJFLArchive& archive,
+                 std::FILE* out, std::FILE* err, Run&& run) {
     const TCliOptions options(r);
     if (r.Verbose) {
         TStreamLog log(out);
         TStreamMessages messages(err);
-        const JFLFile::TJFLBinding bound({&log, nullptr, nullptr, &options, &messages});
-        run();
+        run(TJFLSinks{&log, nullptr, nullptr, &options, &messages});
     } else if (IsTerminal(err)) {
         // The bars exist before the engine can prompt a redraw; the line is made first so
         // that it is wiped last.
@@ -72,58 +56,46 @@ void RunReported(const TRequest& r, const char* verb, bool packing, std::FILE* o
         const TMemberBar* member = nullptr;
         std::int64_t archiveRead = 0;
         TProgressLine line(err, verb, [&] {
-            const auto total = static_cast<std::int64_t>(JFLFile::JFLFileEntries.size());
+            const auto total = static_cast<std::int64_t>(archive.Entries().size());
             if (packing) return TProgressState{overall->Done(), total, member->BytesRead()};
-            if (JFLFile::JFLFileStream)
-                archiveRead = std::max(archiveRead, JFLFile::JFLFileStream->Position());
+            if (archive.IsOpen()) archiveRead = std::max(archiveRead, archive.Stream().Position());
             return TProgressState{overall->Done(), total, archiveRead};
         });
         TOverallBar overallBar(line);
         TMemberBar memberBar(line);
         overall = &overallBar;
         member = &memberBar;
-        const JFLFile::TJFLBinding bound(
-            {nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr});
-        run();
+        run(TJFLSinks{nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr});
     } else {
-        const JFLFile::TJFLBinding bound({nullptr, nullptr, nullptr, &options, nullptr});
-        run();
+        run(TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr});
     }
 }
 
 int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
-    RequirePackableFolder(r.Dir);
-    // The order is settled before the archive is created: a description that cannot be read,
-    // or names that DIR lacks, leave an existing archive as it was.
-    std::optional<JFLFile::TStringList> order;
-    if (r.OrderFrom)
-        order = JFLFile::OrderJFLMembers(r.Dir, JFLFile::ReadJFLDescription(*r.OrderFrom));
-    // So is a file name that the chosen code page cannot hold.
-    if (r.Names)
-        JFLFile::RequireJFLStorableNames(order ? *order : JFLFile::GetDirFiles(r.Dir, true));
-    RunReported(r, "Packing", true, out, err, [&] {
-        if (order)
-            JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForWriting(r.Archive); },
-                                     [&] { JFLFile::PackJFLFiles(*order); });
-        else
-            JFLFile::RunPackCommand(r.Archive, r.Dir);
+    TJFLArchive archive;
+    RunReported(r, "Packing", true, archive, out, err, [&](const TJFLSinks& sinks) {
+        JFLFile::PackJFLArchive(archive, {r.Archive, r.Dir, r.OrderFrom, true, Names()}, sinks);
     });
     if (r.Verbose) return kExitSuccess;
-    PutLine(err, "Packed " +
-                     Plural(static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), "member",
-                            "members") +
-                     " into " + Quoted(r.Archive) + " (" +
-                     Plural(FileSizeOr0(r.Archive), "byte", "bytes") + ")" + Timing(start));
+    PutLine(err,
+            "Packed " +
+                Plural(static_cast<std::int64_t>(archive.Entries().size()), "member", "members") +
+                " into " + Quoted(r.Archive) + " (" +
+                Plural(FileSizeOr0(r.Archive), "byte", "bytes") + ")" + Timing(start));
     return kExitSuccess;
 }
 
 int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
     const std::int64_t start = SteadyNanoseconds();
-    RunReported(r, "Unpacking", false, out, err,
-                [&] { JFLFile::RunUnpackCommand(r.Archive, r.Dir); });
+    TJFLArchive archive;
+    RunReported(r, "Unpacking", false, archive, out, err, [&](const TJFLSinks& sinks) {
+        JFLFile::ReadJFLArchive(archive, r.Archive, Names(), [&](TJFLArchive& a) {
+            JFLFile::ExtractFullJFLToDirectory(a, r.Dir, sinks);
+        });
+    });
     if (r.Verbose) return kExitSuccess;
-    PutLine(err, "Unpacked " + Plural(JFLFile::TotalFiles, "member", "members") + " of " +
+    PutLine(err, "Unpacked " + Plural(archive.Count(), "member", "members") + " of " +
                      Quoted(r.Archive) + " (" + Plural(FileSizeOr0(r.Archive), "byte", "bytes") +
                      ") into " +
                      Quoted(JFLFile::JoinPath(r.Dir, JFLFile::ArchiveBaseName(r.Archive))) +
@@ -134,18 +106,17 @@ int Unpack(const TRequest& r, std::FILE* out, std::FILE* err) {
 int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
-    const JFLFile::TJFLBinding bound(
-        {r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
-    const std::string path = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); },
-        [&] {
-            if (JFLFile::GetJFLIndexByName(r.Name) < 0)
+    const TJFLSinks sinks{r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr};
+    TJFLArchive archive;
+    const std::string path =
+        JFLFile::ReadJFLArchive(archive, r.Archive, Names(), [&](TJFLArchive& a) {
+            if (a.IndexByName(r.Name) < 0)
                 throw ECliError(Quoted(r.Name) + " is not a member of " + Quoted(r.Archive));
             const std::string unsafe = JFLFile::UnsafeNameReason(r.Name);
             if (!unsafe.empty())
                 throw ECliError("member " + Quoted(r.Name) + " of " + Quoted(r.Archive) +
                                 " not extracted: unsafe name (" + unsafe + ")");
-            return JFLFile::ExtractJFLContentOfFile(r.Name, r.Dir);
+            return JFLFile::ExtractJFLContentOfFile(a, r.Name, r.Dir, sinks);
         });
     if (!r.Verbose)
         PutLine(err, "Extracted " + Quoted(r.Name) + " to " + Quoted(path) + " (" +
@@ -154,44 +125,33 @@ int Extract(const TRequest& r, std::FILE* out, std::FILE* err) {
 }
 
 int List(const TRequest& r, std::FILE* out, std::FILE* err) {
-    JFLFile::TStringList unpackNames;
-    const std::vector<JFLFile::TJFLListedEntry> rows =
-        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
-                                 [&] {
-                                     unpackNames = JFLFile::UnpackFileNames();
-                                     return JFLFile::ListJFLEntries();
-                                 });
+    TJFLArchive archive;
+    const JFLFile::TJFLListing listing = JFLFile::ReadJFLArchive(
+        archive, r.Archive, Names(), [](TJFLArchive& a) { return JFLFile::ListJFLArchive(a); });
     if (r.Json)
-        PrintJsonListing(r.Archive, rows, out);
+        PrintJsonListing(r.Archive, Names().Encoding(), listing.Entries, out);
     else
-        PrintListing(rows, out);
+        PrintListing(listing.Entries, out);
     // Names that are no UTF-8 text were most likely stored in some Windows code page.
-    const auto notText = std::count_if(
-        rows.begin(), rows.end(), [](const auto& row) { return !JFLFile::IsValidUtf8(row.Name); });
+    const auto notText =
+        std::count_if(listing.Entries.begin(), listing.Entries.end(),
+                      [](const auto& row) { return !JFLFile::IsValidUtf8(row.Name); });
     if (notText > 0 && !r.Names)
         PutLine(err, "kelvorn-cli: note: " +
                          Plural(notText, "name is not UTF-8 text", "names are not UTF-8 text") +
                          "; --names with the code page of the machine that made the archive "
                          "(e.g. --names CP1251, --names CP932) may show names as they were meant");
-    // What unpack would report: members whose data ends early, and entries it would skip.
-    std::vector<std::string> endedEarly, skipped;
-    for (const JFLFile::TJFLListedEntry& row : rows) {
-        if (row.EndedEarly) endedEarly.push_back(row.Name);
-        if (!JFLFile::UnsafeNameReason(unpackNames[static_cast<std::size_t>(row.Index)]).empty())
-            skipped.push_back(Concat(row.Index, ":", row.Name.empty() ? "(empty)" : row.Name));
-    }
-    if (endedEarly.empty() && skipped.empty()) return kExitSuccess;
-    std::string message = "kelvorn-cli: Damaged archive " + Quoted(r.Archive) + ":";
-    if (!endedEarly.empty()) message += " " + JFLFile::EndsEarlyText(endedEarly);
-    if (!skipped.empty())
-        message += (endedEarly.empty() ? " " : "; ") + JFLFile::SkippedText(skipped, true);
+    const std::string damage = listing.DamageText(r.Archive);
+    if (damage.empty()) return kExitSuccess;
     std::fflush(out);
-    PutLine(err, message);
+    PutLine(err, "kelvorn-cli: " + damage);
     return kExitFailure;
 }
 
 int Check(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const JFLFile::TStringList report = JFLFile::RunCheckCommand(r.Archive);
+    TJFLArchive archive;
+    const JFLFile::TStringList report = JFLFile::ReadJFLArchive(
+        archive, r.Archive, Names(), [](TJFLArchive& a) { return JFLFile::CheckJFLStructure(a); });
     for (const std::string& line : report) PutLine(out, line);
     if (report.size() == 1 && report[0] == "+0") return kExitSuccess;
     std::fflush(out);
@@ -204,8 +164,9 @@ int Check(const TRequest& r, std::FILE* out, std::FILE* err) {
 
 // Every finding on `out`, "damage: " or "note: " first; the summary on `err`.
 int DeepCheck(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const std::vector<JFLFile::TJFLFinding> findings = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); }, [] { return JFLFile::DeepCheckJFL(); });
+    TJFLArchive archive;
+    const std::vector<JFLFile::TJFLFinding> findings = JFLFile::ReadJFLArchive(
+        archive, r.Archive, Names(), [](TJFLArchive& a) { return JFLFile::DeepCheckJFL(a); });
     std::int64_t damage = 0;
     for (const JFLFile::TJFLFinding& f : findings) {
         if (f.Damage) ++damage;
@@ -213,7 +174,7 @@ int DeepCheck(const TRequest& r, std::FILE* out, std::FILE* err) {
     }
     std::fflush(out);
     PutLine(err, "Deep check of " + Quoted(r.Archive) + ": " +
-                     Plural(JFLFile::TotalFiles, "entry", "entries") + ", " +
+                     Plural(archive.Count(), "entry", "entries") + ", " +
                      Plural(damage, "damage finding", "damage findings") + ", " +
                      Plural(static_cast<std::int64_t>(findings.size()) - damage, "note", "notes"));
     return damage ? kExitFailure : kExitSuccess;
@@ -239,9 +200,10 @@ const char* VerifyPrefix(JFLFile::TJFLVerifyFinding::TKind kind) {
 
 // Every difference on `out`, one per line; the summary on `err`.
 int Verify(const TRequest& r, std::FILE* out, std::FILE* err) {
-    const JFLFile::TJFLVerifyResult result =
-        JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
-                                 [&] { return JFLFile::VerifyJFLAgainstDirectory(r.Dir); });
+    TJFLArchive archive;
+    const JFLFile::TJFLVerifyResult result = JFLFile::ReadJFLArchive(
+        archive, r.Archive, Names(),
+        [&](TJFLArchive& a) { return JFLFile::VerifyJFLAgainstDirectory(a, r.Dir); });
     using K = JFLFile::TJFLVerifyFinding;
     std::int64_t counts[K::kExtra + 1] = {};
     for (const K& f : result.Findings) {
@@ -267,8 +229,10 @@ int Verify(const TRequest& r, std::FILE* out, std::FILE* err) {
 }
 
 int Describe(const TRequest& r) {
-    JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForReading(r.Archive); },
-                             [&] { JFLFile::CreateJFLDescriptionInText(r.File); });
+    TJFLArchive archive;
+    JFLFile::ReadJFLArchive(archive, r.Archive, Names(), [&](TJFLArchive& a) {
+        JFLFile::CreateJFLDescriptionInText(a, r.File);
+    });
     return kExitSuccess;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ArchiveDiff.h"
 #include "LogLine.h"
+#include "NameEncoding.h"
 #include "Output.h"
 
 namespace kelvorn_cli {
@@ -30,7 +31,8 @@ const char* DiffPrefix(JFLFile::TJFLDiffFinding::TKind kind) {
 int Diff(const TRequest& r, std::FILE* out, std::FILE* err) {
     using JFLFile::Concat;
     using K = JFLFile::TJFLDiffFinding;
-    const JFLFile::TJFLDiffResult result = JFLFile::DiffJFLArchives(r.Archive, r.Other);
+    const JFLFile::TJFLDiffResult result =
+        JFLFile::DiffJFLArchives(r.Archive, r.Other, JFLFile::BoundJFLNames());
     std::int64_t counts[K::kMoved + 1] = {};
     for (const K& f : result.Findings) {
         ++counts[f.Kind];

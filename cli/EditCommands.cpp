@@ -1,12 +1,12 @@
 #include "EditCommands.h"
 
 #include <CLI/CLI.hpp>
-#include <filesystem>
 
 #include "ArchiveEditing.h"
 #include "JFLCommands.h"
 #include "LogLine.h"
-#include "Messages.h"
+#include "NameEncoding.h"
+#include "Output.h"
 #include "Paths.h"
 #include "TerminalSinks.h"
 
@@ -34,34 +34,17 @@ const char* const kEditOptionsHelp =
 
 namespace {
 
-// Names as the user gives and sees them: the one place where a name crosses between the
-// command line and the engine. With --names the engine itself converts between the text and
-// the stored bytes (NameEncoding.h).
-std::string StoredName(const std::string& argument) {
-    return argument;
-}
-std::string Shown(const std::string& stored) {
-    return stored;  // the line it goes in is made safe for a terminal (PutLine)
-}
-
-// A line for people: the names in it reach the terminal made safe.
-void PutLine(std::FILE* f, const std::string& line) {
-    const std::string shown = Printable(line);
-    std::fwrite(shown.data(), 1, shown.size(), f);
-    std::fputc('\n', f);
-}
-
 std::string ChangeLine(const JFLFile::TJFLEditChange& c) {
     using C = JFLFile::TJFLEditChange;
     switch (c.Kind) {
         case C::kAdded:
-            return "added: " + Shown(c.Name);
+            return "added: " + c.Name;
         case C::kReplaced:
-            return "replaced: " + Shown(c.Name);
+            return "replaced: " + c.Name;
         case C::kRemoved:
-            return "removed: " + Shown(c.Name);
+            return "removed: " + c.Name;
         case C::kRenamed:
-            return "renamed: " + Shown(c.Name) + " -> " + Shown(c.NewName);
+            return "renamed: " + c.Name + " -> " + c.NewName;
     }
     return "";
 }
@@ -80,32 +63,28 @@ std::string Summary(const TRequest& r, const JFLFile::TJFLEdit& edit, std::int64
             s += JFLFile::Concat(separator, counts[k], what[k]);
             separator = ", ";
         }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(r.Archive, ec);
-    if (!ec) s += " (" + JFLFile::Plural(static_cast<std::int64_t>(size), "byte", "bytes") + ")";
-    char timing[32];
-    std::snprintf(timing, sizeof timing, " in %.2f s",
-                  static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
-    return s + timing;
+    const std::int64_t size = JFLFile::platform::FileSize(r.Archive);
+    if (size >= 0) s += " (" + JFLFile::Plural(size, "byte", "bytes") + ")";
+    return s + Timing(startNs);
 }
 
 void Plan(const TRequest& r, JFLFile::TJFLEdit& edit) {
     using namespace JFLFile;
+    const TJFLArchive& archive = *edit.Archive;
     switch (r.Command) {
         case TCommand::Add:
             for (const std::string& file : r.Files)
-                PlanJFLAdd(edit, file, r.As ? StoredName(*r.As) : ExtractFileName(file),
-                           r.ReplaceExisting);
+                PlanJFLAdd(edit, file, r.As ? *r.As : ExtractFileName(file), r.ReplaceExisting);
             break;
         case TCommand::Replace:
-            PlanJFLReplace(edit, FindJFLEntry(StoredName(r.Name)), r.File);
+            PlanJFLReplace(edit, FindJFLEntry(archive, r.Name), r.File);
             break;
         case TCommand::Remove:
             for (const std::string& name : r.Entries)
-                PlanJFLRemove(edit, FindJFLEntry(StoredName(name)));
+                PlanJFLRemove(edit, FindJFLEntry(archive, name));
             break;
         case TCommand::Rename:
-            PlanJFLRename(edit, FindJFLEntry(StoredName(r.Name)), StoredName(r.NewName));
+            PlanJFLRename(edit, FindJFLEntry(archive, r.Name), r.NewName);
             break;
         case TCommand::Update:
             PlanJFLUpdate(edit, r.Dir, r.RemoveMissing);
@@ -173,16 +152,13 @@ int RunEditRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
     TStreamMessages messages(err);
-    const JFLFile::TJFLBinding bound(
+    const JFLFile::TJFLSinks sinks =
         r.Verbose ? JFLFile::TJFLSinks{&log, nullptr, nullptr, &options, &messages}
-                  : JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr});
-    JFLFile::TJFLEdit edit;
-    JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForEditing(r.Archive); },
-                             [&] {
-                                 edit = JFLFile::StartJFLEdit();
-                                 Plan(r, edit);
-                                 JFLFile::ApplyJFLEdit(edit);
-                             });
+                  : JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr};
+    JFLFile::TJFLArchive archive;
+    const JFLFile::TJFLEdit edit =
+        JFLFile::EditJFLArchive(archive, r.Archive, JFLFile::BoundJFLNames(), sinks,
+                                [&](JFLFile::TJFLEdit& planned) { Plan(r, planned); });
     for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, ChangeLine(c));
     if (!r.Verbose) {
         std::fflush(out);

@@ -28,8 +28,8 @@ std::string JsonText(std::string_view bytes) {
 
 }  // namespace
 
-void PrintJsonListing(const std::string& archive, const std::vector<JFLFile::TJFLListedEntry>& rows,
-                      std::FILE* out) {
+void PrintJsonListing(const std::string& archive, const std::string& names,
+                      const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out) {
     using Json = nlohmann::ordered_json;
     Json entries = Json::array();
     for (const JFLFile::TJFLListedEntry& r : rows)
@@ -42,7 +42,6 @@ void PrintJsonListing(const std::string& archive, const std::vector<JFLFile::TJF
             {"length", r.Length},
             {"damage", r.EndedEarly ? Json("data ends early") : Json(nullptr)},
         });
-    const std::string names = JFLFile::BoundNameEncoding();
     const Json document = {
         {"archive", JsonText(archive)},
         {"names", names.empty() ? Json(nullptr) : Json(names)},

@@ -9,13 +9,13 @@
 
 namespace kelvorn_cli {
 
-// {"archive": path, "names": the encoding bound or null, "count": n, "entries": [{"index",
+// {"archive": path, "names": the encoding `names` or null, "count": n, "entries": [{"index",
 // "name", "name_hex", "offset", "size", "length", "damage"}, ...]}, indented, ASCII only. A
 // name is its text (as JFLEntryName gives it); a byte of it that is no part of UTF-8 text
 // stands for itself, as the escape of the character of the same number ("\u00e9"), and
 // "name_hex" always holds the stored bytes exactly (upper-case hex digits). "damage" is null, or
 // what is wrong.
-void PrintJsonListing(const std::string& archive, const std::vector<JFLFile::TJFLListedEntry>& rows,
-                      std::FILE* out);
+void PrintJsonListing(const std::string& archive, const std::string& names,
+                      const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out);
 
 }  // namespace kelvorn_cli

@@ -18,22 +18,6 @@ void PutEscape(std::string& out, unsigned char byte) {
     out += escape;
 }
 
-// The file an error concerns and the platform's error number, where it has them.
-struct TErrorFacts {
-    std::string Path;
-    int Code = 0;
-};
-
-TErrorFacts FactsOf(const std::exception& error) {
-    using namespace JFLFile;
-    if (const auto* e = dynamic_cast<const EFOpenError*>(&error)) return {"", e->ErrorCode};
-    if (const auto* e = dynamic_cast<const EFCreateError*>(&error)) return {"", e->ErrorCode};
-    if (const auto* e = dynamic_cast<const EWriteError*>(&error)) return {e->Path, e->ErrorCode};
-    if (const auto* e = dynamic_cast<const EReadError*>(&error)) return {e->Path, e->ErrorCode};
-    if (const auto* e = dynamic_cast<const EInOutError*>(&error)) return {e->Path, e->ErrorCode};
-    return {};
-}
-
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -68,12 +52,13 @@ std::string Printable(std::string_view text) {
 
 std::string ErrorText(const std::exception& error) {
     const std::string message = error.what();
-    const TErrorFacts facts = FactsOf(error);
     std::vector<std::string> details;
-    if (!facts.Path.empty() && message.find(facts.Path) == std::string::npos)
-        details.push_back("\"" + facts.Path + "\"");
-    if (facts.Code != 0 && JFLFile::platform::IsHeldElsewhere(facts.Code))
-        details.push_back("in use by another program");
+    if (const auto* e = dynamic_cast<const JFLFile::EJFLError*>(&error)) {
+        if (!e->Path.empty() && message.find(e->Path) == std::string::npos)
+            details.push_back("\"" + e->Path + "\"");
+        if (e->ErrorCode != 0 && JFLFile::platform::IsHeldElsewhere(e->ErrorCode))
+            details.push_back("in use by another program");
+    }
     std::string text = message;
     for (std::size_t i = 0; i < details.size(); ++i)
         text += (i == 0 ? " (" : ", ") + details[i] + (i + 1 == details.size() ? ")" : "");

@@ -1,17 +1,16 @@
 // Writing kelvorn-cli's lines: what every command's output is made of.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "LogLine.h"
 #include "Messages.h"
 
 namespace kelvorn_cli {
 
-// The text in double quotes.
-inline std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
+using JFLFile::Quoted;
 
 // A line for people: whatever names it carries reach the terminal made safe (Printable).
 inline void PutLine(std::FILE* f, const std::string& line) {
@@ -19,5 +18,11 @@ inline void PutLine(std::FILE* f, const std::string& line) {
     std::fwrite(shown.data(), 1, shown.size(), f);
     std::fputc('\n', f);
 }
+
+// " in 1.25 s": the time since `startNs` (SteadyNanoseconds), for a summary line.
+std::string Timing(std::int64_t startNs);
+
+// The size of the file at `path`, or 0 when it cannot be told.
+std::int64_t FileSizeOr0(const std::string& path);
 
 }  // namespace kelvorn_cli

@@ -1,7 +1,7 @@
 #include "PatternExtraction.h"
 
+#include "ArchiveExtraction.h"
 #include "Commands.h"
-#include "EntryExtraction.h"
 #include "JFLCommands.h"
 #include "LogLine.h"
 #include "MemberPatterns.h"
@@ -14,14 +14,13 @@ int ExtractMatching(const TRequest& r, std::FILE* out, std::FILE* err) {
     using JFLFile::Plural;
     const TCliOptions options(r);
     TStreamLog log(out);
-    const JFLFile::TJFLBinding bound(
-        {r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr});
-    const JFLFile::TJFLExtracted extracted = JFLFile::WithOpenArchive(
-        [&] { JFLFile::InitJFLForReading(r.Archive); },
-        [&] {
+    const JFLFile::TJFLSinks sinks{r.Verbose ? &log : nullptr, nullptr, nullptr, &options, nullptr};
+    JFLFile::TJFLArchive archive;
+    const JFLFile::TJFLExtracted extracted = JFLFile::ReadJFLArchive(
+        archive, r.Archive, JFLFile::BoundJFLNames(), [&](JFLFile::TJFLArchive& a) {
             JFLFile::TStringList unmatched;
             const std::vector<std::int32_t> entries =
-                JFLFile::FindJFLEntries(r.Patterns, unmatched);
+                JFLFile::FindJFLEntries(a, r.Patterns, unmatched);
             if (!unmatched.empty()) {
                 std::vector<std::string> each;
                 for (const std::string& p : unmatched) each.push_back(Quoted(p));
@@ -32,7 +31,7 @@ int ExtractMatching(const TRequest& r, std::FILE* out, std::FILE* err) {
                         : JFLFile::Concat(unmatched.size(), " patterns match no member of ") +
                               Quoted(r.Archive) + ": " + quoted);
             }
-            return JFLFile::ExtractJFLEntries(entries, r.Dir);
+            return JFLFile::ExtractJFLEntries(a, entries, r.Dir, sinks);
         });
     if (!r.Verbose)
         PutLine(err, "Extracted " + Plural(extracted.Files, "member", "members") + " of " +

@@ -1,16 +1,29 @@
 #include "TerminalSinks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 
 #include "JFLFile.h"
 #include "Messages.h"
+#include "Output.h"
 #include "Platform.h"
 
 namespace kelvorn_cli {
 
 bool IsTerminal(std::FILE* f) {
     return JFLFile::platform::IsTerminal(f);
+}
+
+std::string Timing(std::int64_t startNs) {
+    char text[32];
+    std::snprintf(text, sizeof text, " in %.2f s",
+                  static_cast<double>(SteadyNanoseconds() - startNs) / 1e9);
+    return text;
+}
+
+std::int64_t FileSizeOr0(const std::string& path) {
+    return std::max<std::int64_t>(JFLFile::platform::FileSize(path), 0);
 }
 
 void TStreamLog::Append(std::string_view line) {

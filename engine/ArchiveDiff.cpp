@@ -6,9 +6,7 @@
 #include <unordered_map>
 
 #include "EntryReading.h"
-#include "JFLFile.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -16,14 +14,14 @@ namespace {
 
 using K = TJFLDiffFinding;
 
-// An archive read beside the engine's open one: its own stream and table.
+// One of the two archives, open.
 struct TArchive {
-    explicit TArchive(const std::string& path) : Stream(path, TFileMode::OpenRead) {
-        std::int32_t count = 0;
-        Entries = ReadJFLTable(Stream, count);
-    }
-    TFileStream Stream;
-    TJFLFileEntries Entries;
+    TArchive(const std::string& path, const TJFLNames& names)
+        : Stream((Archive.OpenForReading(path, names), Archive.Stream())),
+          Entries(Archive.Entries()) {}
+    TJFLArchive Archive;
+    TFileStream& Stream;
+    const TJFLFileEntries& Entries;
 };
 
 // The bytes an entry's Size says it stores.
@@ -116,9 +114,10 @@ std::vector<bool> KeptOrder(const std::vector<std::int32_t>& order) {
 
 }  // namespace
 
-TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB) {
-    TArchive a(PathA);
-    TArchive b(PathB);
+TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB,
+                               const TJFLNames& names) {
+    TArchive a(PathA, names);
+    TArchive b(PathB, names);
     TJFLDiffResult result;
     result.EntriesA = static_cast<std::int32_t>(a.Entries.size());
     result.EntriesB = static_cast<std::int32_t>(b.Entries.size());
@@ -145,7 +144,7 @@ TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& Path
     for (std::int32_t i = 0; i < result.EntriesA; ++i) {
         ThrowIfInterrupted();
         const TJFLFileEntry& ea = a.Entries[i];
-        const std::string name = JFLEntryName(ea);
+        const std::string name = a.Archive.EntryName(i);
         const std::int32_t j = pairedWith[i];
         auto finding = [&](K::TKind kind, const std::string& text, std::int64_t at = 0) {
             result.Findings.push_back({kind, i, j, name, at, text});
@@ -187,7 +186,7 @@ TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& Path
     }
     for (std::int32_t j = 0; j < result.EntriesB; ++j)
         if (!pairedB[j]) {
-            const std::string name = JFLEntryName(b.Entries[j]);
+            const std::string name = b.Archive.EntryName(j);
             result.Findings.push_back({K::kOnlyInB, -1, j, name, 0, EntryLabel(j, name)});
         }
     return result;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "NameEncoding.h"
+
 namespace JFLFile {
 
 struct TJFLDiffFinding {
@@ -18,7 +20,7 @@ struct TJFLDiffFinding {
     };
     TKind Kind;
     std::int32_t EntryA = -1, EntryB = -1;  // the entry in each archive, -1 where there is none
-    std::string Name;                       // as JFLEntryName gives it
+    std::string Name;                       // as the archive's names give it
     std::int64_t At = 0;                    // kDiffers: offset of the first differing byte
     std::string Text;                       // one line, naming the member and what differs
 };
@@ -30,13 +32,14 @@ struct TJFLDiffResult {
     std::vector<TJFLDiffFinding> Findings;  // in A's table order, then B's members alone
 };
 
-// Compares the archives at PathA and PathB, each opened exclusively beside whatever archive is
-// open, and closed again before the call returns. Members pair up by their stored names,
+// Compares the archives at PathA and PathB, each opened exclusively with `names`, and closed
+// again before the call returns. Members pair up by their stored names,
 // byte for byte (the k-th entry of a name in A with the k-th of that name in B). Paired members
 // are compared without being held in memory: their stored bytes first, and where those differ,
 // their decoded content side by side. Moved members are the fewest whose leaving the order
 // of the rest, as B has it, explains B's order. Raises the errors of opening and reading an
-// archive (ReadJFLTable).
-TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB);
+// archive (TJFLArchive::OpenForReading).
+TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB,
+                               const TJFLNames& names = {});
 
 }  // namespace JFLFile

@@ -7,7 +7,6 @@
 #include "DirectoryPacking.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
-#include "NameEncoding.h"
 #include "Paths.h"
 #include "Verify.h"
 
@@ -15,16 +14,8 @@ namespace JFLFile {
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
-}
-
-std::string OldName(std::int32_t index) {
-    return JFLEntryName(JFLFileEntries[static_cast<std::size_t>(index)]);
-}
-
-std::string NameOf(const TJFLEditedEntry& e) {
-    return e.Name ? *e.Name : OldName(e.From);
+std::string NameOf(const TJFLEdit& edit, const TJFLEditedEntry& e) {
+    return e.Name ? *e.Name : edit.Archive->EntryName(e.From);
 }
 
 // The entry of the edit bearing `name` (removed ones left out), or none.
@@ -32,7 +23,8 @@ std::optional<std::size_t> FindNamed(TJFLEdit& edit, const std::string& name) {
     if (!edit.FirstByNameValid) {
         edit.FirstByName.clear();
         for (std::size_t i = 0; i < edit.Entries.size(); ++i)
-            if (!edit.Entries[i].Removed) edit.FirstByName.emplace(NameOf(edit.Entries[i]), i);
+            if (!edit.Entries[i].Removed)
+                edit.FirstByName.emplace(NameOf(edit, edit.Entries[i]), i);
         edit.FirstByNameValid = true;
     }
     const auto it = edit.FirstByName.find(name);
@@ -45,28 +37,31 @@ TJFLEditedEntry& EntryFrom(TJFLEdit& edit, std::int32_t index) {
     return edit.Entries[static_cast<std::size_t>(index)];
 }
 
-void RefuseName(const std::string& name) {
-    const std::string reason = RefusedJFLNameReason(name);
+void RefuseName(const TJFLNames& names, const std::string& name) {
+    const std::string reason = RefusedJFLNameReason(names, name);
     if (!reason.empty()) throw EJFLError(Concat("Name ", Quoted(name), " refused: ", reason));
-    JFLStoredName(name);  // with a code page bound: one that cannot hold the name refuses it
+    names.Stored(name);  // with a code page: one that cannot hold the name refuses it
 }
 
 }  // namespace
 
-TJFLEdit StartJFLEdit() {
+TJFLEdit StartJFLEdit(TJFLArchive& archive) {
     TJFLEdit edit;
-    edit.Entries.resize(static_cast<std::size_t>(TotalFiles));
-    for (std::int32_t i = 0; i < TotalFiles; ++i)
+    edit.Archive = &archive;
+    edit.Entries.resize(static_cast<std::size_t>(std::max(archive.Count(), 0)));
+    for (std::int32_t i = 0; i < archive.Count(); ++i)
         edit.Entries[static_cast<std::size_t>(i)].From = i;
     return edit;
 }
 
-std::int32_t FindJFLEntry(const std::string& address) {
+std::int32_t FindJFLEntry(const TJFLArchive& archive, const std::string& address) {
+    const std::string& path = archive.Path();
+    const std::int32_t count = archive.Count();
     if (address.size() >= 2 && address[0] == '#' && address[1] == '#') {
-        const std::int32_t found = GetJFLIndexByName(address.substr(1));
+        const std::int32_t found = archive.IndexByName(address.substr(1));
         if (found < 0)
             throw EJFLError(
-                Concat(Quoted(address.substr(1)), " is not a member of ", Quoted(JFLFileName)));
+                Concat(Quoted(address.substr(1)), " is not a member of ", Quoted(path)));
         return found;
     }
     if (!address.empty() && address[0] == '#') {
@@ -81,22 +76,20 @@ std::int32_t FindJFLEntry(const std::string& address) {
         const std::string significant = lead == std::string::npos ? "0" : digits.substr(lead);
         const std::int64_t n = significant.size() > 10 ? std::numeric_limits<std::int64_t>::max()
                                                        : std::stoll(significant);
-        if (n >= TotalFiles)
-            throw EJFLError(Concat(Quoted(JFLFileName), " has no entry ", address,
-                                   TotalFiles > 0
-                                       ? Concat(" (its entries are #0 to #", TotalFiles - 1, ")")
-                                       : std::string(" (it has no entries)")));
+        if (n >= count)
+            throw EJFLError(Concat(Quoted(path), " has no entry ", address,
+                                   count > 0 ? Concat(" (its entries are #0 to #", count - 1, ")")
+                                             : std::string(" (it has no entries)")));
         return static_cast<std::int32_t>(n);
     }
-    const std::int32_t found = GetJFLIndexByName(address);
-    if (found < 0)
-        throw EJFLError(Concat(Quoted(address), " is not a member of ", Quoted(JFLFileName)));
+    const std::int32_t found = archive.IndexByName(address);
+    if (found < 0) throw EJFLError(Concat(Quoted(address), " is not a member of ", Quoted(path)));
     return found;
 }
 
-std::string RefusedJFLNameReason(const std::string& name) {
-    // With a code page bound the stored length is the encoded one, which JFLStoredName checks.
-    if (BoundNameEncoding().empty() && name.size() > static_cast<std::size_t>(kNameSize))
+std::string RefusedJFLNameReason(const TJFLNames& names, const std::string& name) {
+    // With a code page the stored length is the encoded one, which TJFLNames::Stored checks.
+    if (names.Encoding().empty() && name.size() > static_cast<std::size_t>(kNameSize))
         return Concat("longer than ", kNameSize, " bytes (", name.size(), ")");
     const std::string unsafe = UnsafeNameReason(name);
     return unsafe.empty() ? "" : "unsafe name (" + unsafe + ")";
@@ -104,12 +97,12 @@ std::string RefusedJFLNameReason(const std::string& name) {
 
 void PlanJFLAdd(TJFLEdit& edit, const std::string& file, const std::string& name,
                 bool replaceExisting) {
-    RefuseName(name);
+    RefuseName(edit.Archive->Names(), name);
     if (const std::optional<std::size_t> at = FindNamed(edit, name)) {
         TJFLEditedEntry& e = edit.Entries[*at];
         if (!e.File.empty()) throw EJFLError(Concat("Name ", Quoted(name), " is given twice"));
         if (!replaceExisting)
-            throw EJFLError(Concat(Quoted(JFLFileName), " already holds a member named ",
+            throw EJFLError(Concat(Quoted(edit.Archive->Path()), " already holds a member named ",
                                    Quoted(name), " (entry #", e.From,
                                    "); replacing it takes --replace"));
         PlanJFLReplace(edit, e.From, file);
@@ -124,7 +117,7 @@ void PlanJFLReplace(TJFLEdit& edit, std::int32_t index, const std::string& file)
     TJFLEditedEntry& e = EntryFrom(edit, index);
     if (!e.File.empty()) throw EJFLError(Concat("Entry #", index, " is given twice"));
     e.File = file;
-    edit.Changes.push_back({TJFLEditChange::kReplaced, NameOf(e), ""});
+    edit.Changes.push_back({TJFLEditChange::kReplaced, NameOf(edit, e), ""});
 }
 
 void PlanJFLRemove(TJFLEdit& edit, std::int32_t index) {
@@ -132,16 +125,16 @@ void PlanJFLRemove(TJFLEdit& edit, std::int32_t index) {
     if (e.Removed) return;
     e.Removed = true;
     edit.FirstByNameValid = false;
-    edit.Changes.push_back({TJFLEditChange::kRemoved, NameOf(e), ""});
+    edit.Changes.push_back({TJFLEditChange::kRemoved, NameOf(edit, e), ""});
 }
 
 void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newName) {
     TJFLEditedEntry& e = EntryFrom(edit, index);
-    const std::string oldName = NameOf(e);
+    const std::string oldName = NameOf(edit, e);
     if (newName == oldName) return;
-    RefuseName(newName);
+    RefuseName(edit.Archive->Names(), newName);
     if (const std::optional<std::size_t> at = FindNamed(edit, newName))
-        throw EJFLError(Concat(Quoted(JFLFileName), " already holds a member named ",
+        throw EJFLError(Concat(Quoted(edit.Archive->Path()), " already holds a member named ",
                                Quoted(newName), " (entry #", edit.Entries[*at].From, ")"));
     e.Name = newName;
     edit.FirstByNameValid = false;
@@ -150,7 +143,7 @@ void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newNam
 
 void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {
     using K = TJFLVerifyFinding;
-    const TJFLVerifyResult compared = VerifyJFLAgainstDirectory(dir);
+    const TJFLVerifyResult compared = VerifyJFLAgainstDirectory(*edit.Archive, dir);
     std::vector<std::string> added;
     for (const K& f : compared.Findings) {
         const std::string path = JoinPath(dir, f.Name);
@@ -173,7 +166,7 @@ void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {
         }
     }
     // The archive's new version, where it has a name in the folder, is no file of it.
-    const std::string& newVersion = JFLFileStream->NewVersionPath();
+    const std::string& newVersion = edit.Archive->Stream().NewVersionPath();
     for (const std::string& name : added) {
         const std::string path = JoinPath(dir, name);
         if (!newVersion.empty() && platform::SameFile(path, newVersion)) continue;
@@ -199,29 +192,33 @@ struct TRange {
     std::size_t At;            // its entry in the new table
 };
 
-[[noreturn]] void RaiseNotCopyable(std::int32_t old, const std::string& what) {
-    throw EJFLDamagedError(Concat("Damaged archive ", Quoted(JFLFileName),
-                                  " not edited: ", EntryLabel(old, OldName(old)), ": ", what));
+[[noreturn]] void RaiseNotCopyable(const TJFLArchive& archive, std::int32_t old,
+                                   const std::string& what) {
+    throw EJFLDamagedError(Concat("Damaged archive ", Quoted(archive.Path()), " not edited: ",
+                                  EntryLabel(old, archive.EntryName(old)), ": ", what));
 }
 
 // Each kept entry's stored range, checked to be copyable as it stands, sorted with the ones
 // that share data side by side.
-std::vector<TRange> KeptRanges(const std::vector<TJFLEditedEntry>& table, std::int64_t length) {
-    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
+std::vector<TRange> KeptRanges(const TJFLArchive& archive,
+                               const std::vector<TJFLEditedEntry>& table, std::int64_t length) {
+    const std::int64_t tableEnd = DataStart(archive.Count()) - kGapSize;
     std::vector<TRange> ranges;
     for (std::size_t at = 0; at < table.size(); ++at) {
         const TJFLEditedEntry& t = table[at];
         if (t.From < 0 || !t.File.empty()) continue;
-        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(t.From)];
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(t.From)];
         if (e.Size == -1) continue;  // stores nothing
         const std::int64_t last = static_cast<std::int64_t>(e.Offset) + e.Size;
-        if (e.Size < -1) RaiseNotCopyable(t.From, Concat("negative Size ", e.Size));
-        if (e.Offset < 0) RaiseNotCopyable(t.From, Concat("negative Offset ", e.Offset));
+        if (e.Size < -1) RaiseNotCopyable(archive, t.From, Concat("negative Size ", e.Size));
+        if (e.Offset < 0) RaiseNotCopyable(archive, t.From, Concat("negative Offset ", e.Offset));
         if (e.Offset < tableEnd)
-            RaiseNotCopyable(t.From, Concat("its data starts at ", e.Offset, ", inside the table"));
+            RaiseNotCopyable(archive, t.From,
+                             Concat("its data starts at ", e.Offset, ", inside the table"));
         if (last >= length)
-            RaiseNotCopyable(t.From, Concat("its stored range ", e.Offset, "..", last,
-                                            " runs past the end of the file (", length, " bytes)"));
+            RaiseNotCopyable(archive, t.From,
+                             Concat("its stored range ", e.Offset, "..", last,
+                                    " runs past the end of the file (", length, " bytes)"));
         ranges.push_back({e.Offset, last, t.From, at});
     }
     std::sort(ranges.begin(), ranges.end(), [](const TRange& a, const TRange& b) {
@@ -234,23 +231,27 @@ std::vector<TRange> KeptRanges(const std::vector<TJFLEditedEntry>& table, std::i
         const TRange& r = ranges[i];
         if (r.First == before.First && r.Last == before.Last) continue;  // shared
         if (r.First <= before.Last)
-            RaiseNotCopyable(r.Old, Concat("its stored range ", r.First, "..", r.Last,
-                                           " overlaps that of entry ", before.Old));
+            RaiseNotCopyable(archive, r.Old,
+                             Concat("its stored range ", r.First, "..", r.Last,
+                                    " overlaps that of entry ", before.Old));
     }
     return ranges;
 }
 
 }  // namespace
 
-void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
-    if (!JFLFileStream || !JFLFileStream->Original())
+void ApplyJFLEdit(const TJFLEdit& edit, const TJFLSinks& sinks, std::int64_t SizeLimit) {
+    if (!edit.Archive || !edit.Archive->IsOpen() || !edit.Archive->Stream().Original())
         throw EJFLError("No archive is open for editing");
+    TJFLArchive& jfl = *edit.Archive;
     if (edit.Changes.empty()) {
-        DiscardJFL();  // nothing to write: the file is not touched
+        jfl.Discard();  // nothing to write: the file is not touched
         return;
     }
-    TFileStream& archive = *JFLFileStream;
+    TFileStream& archive = jfl.Stream();
     TFileStream& old = *archive.Original();
+    const std::string& path = jfl.Path();
+    auto oldName = [&](std::int32_t i) { return jfl.EntryName(i); };
 
     // The new table, and with each entry the record it starts from.
     std::vector<TJFLEditedEntry> plan;
@@ -259,14 +260,14 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     const std::int64_t count = static_cast<std::int64_t>(plan.size());
     TJFLFileEntries table(plan.size());
     for (std::size_t at = 0; at < plan.size(); ++at) {
-        if (plan[at].From >= 0) table[at] = JFLFileEntries[static_cast<std::size_t>(plan[at].From)];
-        if (plan[at].Name) table[at].Name = JFLStoredName(*plan[at].Name);
+        if (plan[at].From >= 0) table[at] = jfl.Entries()[static_cast<std::size_t>(plan[at].From)];
+        if (plan[at].Name) table[at].Name = jfl.Names().Stored(*plan[at].Name);
     }
 
     // The pieces of data in the order they are written: at each old position the empty
     // entries (their Offset is where the data after them starts), the kept range, then new
     // data in its place; added members last.
-    const std::vector<TRange> ranges = KeptRanges(plan, old.Size());
+    const std::vector<TRange> ranges = KeptRanges(jfl, plan, old.Size());
     std::vector<TPiece> pieces;
     for (std::size_t i = 0; i < ranges.size();) {
         std::size_t end = i + 1;
@@ -293,23 +294,24 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     // The limit, before anything is written: the kept ranges' lengths are known, and so are
     // the new members' while they are stored plain.
     if (DataStart(count) > SizeLimit)
-        RaiseJFLTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
-    const bool compressing = JFLOptions().RLECompression();
+        RaiseJFLTooLarge(path, SizeLimit, Concat("its table of ", count, " entries"));
+    const bool compressing = OptionsOf(sinks).RLECompression();
     std::int64_t at = DataStart(count);
     TStringList files;
     for (const TPiece& p : pieces) {
         if (p.Kind == TPiece::kCopy) {
             at += ranges[p.SharedFirst].Last - ranges[p.SharedFirst].First + 1;
             if (at > SizeLimit)
-                RaiseJFLTooLarge(SizeLimit, EntryLabel(ranges[p.SharedFirst].Old,
-                                                       OldName(ranges[p.SharedFirst].Old)));
+                RaiseJFLTooLarge(
+                    path, SizeLimit,
+                    EntryLabel(ranges[p.SharedFirst].Old, oldName(ranges[p.SharedFirst].Old)));
         } else if (p.Kind == TPiece::kEncode) {
             const std::string& file = plan[p.At].File;
             files.push_back(file);
             const std::int64_t size = platform::FileSize(file);
             if (compressing || size <= 0) continue;
             at += PlainStoredLength(size);
-            if (at > SizeLimit) RaiseJFLTooLarge(SizeLimit, Quoted(file));
+            if (at > SizeLimit) RaiseJFLTooLarge(path, SizeLimit, Quoted(file));
         }
     }
 
@@ -322,10 +324,10 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     writeTable();  // its room, for now
     static constexpr std::uint8_t kGap[kGapSize] = {};
     archive.Write(kGap, kGapSize);
-    Log("Position:", archive.Position(), ",Filenames count:", N);
-    if (Progress) {
-        Progress->SetMin(0);
-        Progress->SetMax(static_cast<std::int32_t>(pieces.size()) - 1);
+    Log(sinks, "Position:", archive.Position(), ",Filenames count:", N);
+    if (sinks.Overall) {
+        sinks.Overall->SetMin(0);
+        sinks.Overall->SetMax(static_cast<std::int32_t>(pieces.size()) - 1);
     }
 
     std::unique_ptr<TMemberReadAhead> members;
@@ -339,7 +341,7 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
     };
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const TPiece& p = pieces[i];
-        if (Progress) Progress->SetPosition(static_cast<std::int32_t>(i));
+        if (sinks.Overall) sinks.Overall->SetPosition(static_cast<std::int32_t>(i));
         const std::int64_t position = archive.Position() + copyLength;
         if (p.Kind == TPiece::kEmpty) {
             table[p.At].Offset = static_cast<std::int32_t>(position);
@@ -347,25 +349,25 @@ void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit) {
             const TRange& r = ranges[p.SharedFirst];
             const std::int64_t length = r.Last - r.First + 1;
             if (position + length > SizeLimit)  // after compressed members
-                RaiseJFLTooLarge(SizeLimit, EntryLabel(r.Old, OldName(r.Old)));
+                RaiseJFLTooLarge(path, SizeLimit, EntryLabel(r.Old, oldName(r.Old)));
             if (copyLength > 0 && r.First != copyFrom + copyLength) copyNow();
             if (copyLength == 0) copyFrom = r.First;
             copyLength += length;
             for (std::size_t k = p.SharedFirst; k < p.SharedEnd; ++k)
                 table[ranges[k].At].Offset = static_cast<std::int32_t>(position);
-            Log("Kept:", JFLEntryName(table[p.At]), ",Offset:", position,
+            Log(sinks, "Kept:", jfl.Names().EntryName(table[p.At]), ",Offset:", position,
                 ",Size:", table[p.At].Size);
         } else {
             copyNow();
-            PackJFLMember(*members, plan[p.At].File, table[p.At], archive, SizeLimit);
+            PackJFLMember(jfl, *members, plan[p.At].File, table[p.At], sinks, SizeLimit);
         }
     }
     copyNow();
 
     archive.Seek(kCountSize);
     writeTable();
-    JFLFileEntries = std::move(table);
-    TotalFiles = N;
+    jfl.Entries() = std::move(table);
+    jfl.SetCount(N);
 }
 
 }  // namespace JFLFile

@@ -1,6 +1,6 @@
 // Editing an archive in place: members added, replaced, removed and renamed without a repack.
-// An edit is planned against the table of the archive InitJFLForEditing opened, then written
-// as the archive's new version, which UnInitJFL puts in the file's place (DiscardJFL, or any
+// An edit is planned against the table of an archive opened for editing, then written as the
+// archive's new version, which TJFLArchive::Close puts in the file's place (Discard, or any
 // failure, leaves the file as it was).
 //
 // What the new version holds:
@@ -22,7 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "JFLFile.h"
+#include "JFLArchive.h"
+#include "Reporting.h"
 
 namespace JFLFile {
 
@@ -42,6 +43,7 @@ struct TJFLEditChange {
 };
 
 struct TJFLEdit {
+    TJFLArchive* Archive = nullptr;        // the archive it is planned against
     std::vector<TJFLEditedEntry> Entries;  // the new table in order, removed entries marked
     std::vector<TJFLEditChange> Changes;   // in the order they were planned
     // The first entry bearing each name, kept by the planning routines (an update adding
@@ -50,18 +52,18 @@ struct TJFLEdit {
     bool FirstByNameValid = false;
 };
 
-// The open archive's table with nothing changed yet.
-TJFLEdit StartJFLEdit();
+// The archive's table with nothing changed yet. The archive must outlive the edit.
+TJFLEdit StartJFLEdit(TJFLArchive& archive);
 
-// The entry of the open archive that `address` names: "#N" is entry N counted from 0 (as the
+// The entry of the archive that `address` names: "#N" is entry N counted from 0 (as the
 // listing numbers them); any other text is a name, the first entry bearing it exactly, except
 // that a name beginning with "#" is written with that "#" doubled ("##3" is the name "#3").
 // Raises EJFLError naming the address when there is no such entry.
-std::int32_t FindJFLEntry(const std::string& address);
+std::int32_t FindJFLEntry(const TJFLArchive& archive, const std::string& address);
 
-// Why `name` cannot be a member's name ("" when it can): longer than the name field, or unsafe
-// to unpack (UnsafeNameReason).
-std::string RefusedJFLNameReason(const std::string& name);
+// Why `name` cannot be a member's name with `names` ("" when it can): longer than the name
+// field, or unsafe to unpack (UnsafeNameReason). A code page's refusal is TJFLNames::Stored's.
+std::string RefusedJFLNameReason(const TJFLNames& names, const std::string& name);
 
 // Plans the file at `file` as a new member named `name` at the end. A name that an entry of the
 // edit already bears is refused, or with `replaceExisting` that entry gets the file's bytes
@@ -84,12 +86,13 @@ void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newNam
 // file that cannot be read.
 void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing);
 
-// Writes the archive InitJFLForEditing opened as `edit` says, then makes the edited table the
-// open one. An edit without changes writes nothing and drops the new version, so the file is
-// not touched. Before anything is written, raises EJFLDamagedError when a kept entry's stored
-// range cannot be copied as it stands (it lies outside the file's data or overlaps another
-// one other than exactly), and the too-large error (RaiseJFLTooLarge) when the archive would
-// pass SizeLimit; members stored compressed meet the limit while they are written.
-void ApplyJFLEdit(const TJFLEdit& edit, std::int64_t SizeLimit = kMaxArchiveSize);
+// Writes the edit's archive as `edit` says, then makes the edited table the archive's. An edit
+// without changes writes nothing and drops the new version, so the file is not touched. Before
+// anything is written, raises EJFLDamagedError when a kept entry's stored range cannot be copied as
+// it stands (it lies outside the file's data or overlaps another one other than exactly), and the
+// too-large error (RaiseJFLTooLarge) when the archive would pass SizeLimit; members stored
+// compressed meet the limit while they are written.
+void ApplyJFLEdit(const TJFLEdit& edit, const TJFLSinks& sinks,
+                  std::int64_t SizeLimit = kMaxArchiveSize);
 
 }  // namespace JFLFile

@@ -1,50 +1,57 @@
 // Unpacking the whole open archive into a directory named after it, or chosen entries of it
 // into a directory.
+#include "ArchiveExtraction.h"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
+#include "ArchiveAccess.h"
+#include "DescriptionFile.h"
 #include "EntryExtraction.h"
-#include "JFLFile.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 #include "Paths.h"
 #include "UnpackNames.h"
 
 namespace JFLFile {
 
-void ExtractFullJFLToDirectory(const std::string& DirPath) {
-    const std::string FullDir = JoinPath(DirPath, ArchiveBaseName(JFLFileName));
+void ExtractFullJFLToDirectory(TJFLArchive& archive, const std::string& DirPath,
+                               const TJFLSinks& sinks) {
+    const std::string FullDir = JoinPath(DirPath, ArchiveBaseName(archive.Path()));
     if (!DirectoryExists(FullDir)) CreateDir(FullDir);
 
-    const std::int32_t count = TotalFiles;
-    Log(" Files info : (", count, ") :");
-    if (Progress) {
-        Progress->SetMin(0);
-        Progress->SetMax(count);
-        Progress->SetPosition(0);
+    const std::int32_t count = archive.Count();
+    Log(sinks, " Files info : (", count, ") :");
+    if (sinks.Overall) {
+        sinks.Overall->SetMin(0);
+        sinks.Overall->SetMax(count);
+        sinks.Overall->SetPosition(0);
     }
-    DescriptionGenerator();
+    DescriptionGenerator(archive, sinks);
 
     std::vector<std::int32_t> all(static_cast<std::size_t>(std::max(count, 0)));
     std::iota(all.begin(), all.end(), 0);
-    ExtractJFLEntries(all, FullDir);
+    ExtractJFLEntries(archive, all, FullDir, sinks);
 }
 
-TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
-                                const std::string& TargetDir) {
-    TUnpackNaming naming;
+void ExtractFullJFLToDirectory(const std::string& DirPath) {
+    ExtractFullJFLToDirectory(DefaultJFLArchive(), DirPath, BoundJFLSinks());
+}
+
+TJFLExtracted ExtractJFLEntries(TJFLArchive& archive, const std::vector<std::int32_t>& indices,
+                                const std::string& TargetDir, const TJFLSinks& sinks) {
+    TUnpackNaming naming(archive);
     TStringList endedEarly, skipped, refused;
     TJFLExtracted extracted;
 
     for (const std::int32_t i : indices) {
         ThrowIfInterrupted();
-        const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(i)];
-        const std::string name = JFLEntryName(entry);
-        Log(i, ":", name, ",", entry.Size, ",", entry.Offset);
+        const TJFLFileEntry& entry = archive.Entries()[static_cast<std::size_t>(i)];
+        const std::string name = archive.EntryName(i);
+        Log(sinks, i, ":", name, ",", entry.Size, ",", entry.Offset);
         const std::string outName = naming.NameFor(name);
         try {
-            const TEntryExtraction r = ExtractJFLEntry(i, outName, TargetDir);
+            const TEntryExtraction r = ExtractJFLEntry(archive, i, outName, TargetDir, sinks);
             if (r.Outcome == TEntryExtraction::kSkipped) {
                 skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
             } else {
@@ -59,12 +66,12 @@ TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
             // gone) would fail the entries after it too, so it ends the extraction here.
             const std::string reason = platform::NameRefusalText(e.ErrorCode);
             if (reason.empty() || !DirectoryExists(TargetDir)) throw;
-            Log("Not written:", outName, " (", reason, ")");
+            Log(sinks, "Not written:", outName, " (", reason, ")");
             refused.push_back(Concat(i, ":", name));
         }
-        if (Progress) Progress->SetPosition(Progress->Position() + 1);
+        if (sinks.Overall) sinks.Overall->SetPosition(sinks.Overall->Position() + 1);
     }
-    if (Progress) Progress->SetPosition(0);
+    if (sinks.Overall) sinks.Overall->SetPosition(0);
 
     if (endedEarly.empty() && skipped.empty() && refused.empty()) return extracted;
     TStringList parts;
@@ -76,8 +83,8 @@ TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
                                NameList(refused), ")"));
     // Names this file system refuses do not make the archive damaged.
     std::string message = endedEarly.empty() && skipped.empty()
-                              ? "Incomplete unpack of \"" + JFLFileName + "\":"
-                              : "Damaged archive \"" + JFLFileName + "\":";
+                              ? "Incomplete unpack of \"" + archive.Path() + "\":"
+                              : "Damaged archive \"" + archive.Path() + "\":";
     for (std::size_t k = 0; k < parts.size(); ++k) message += (k ? "; " : " ") + parts[k];
     throw EJFLDamagedError(message);
 }

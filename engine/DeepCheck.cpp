@@ -5,9 +5,7 @@
 #include <unordered_map>
 
 #include "EntryReading.h"
-#include "JFLFile.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 #include "Paths.h"
 
 namespace JFLFile {
@@ -22,14 +20,13 @@ struct TRange {
 using TFindings = std::vector<TJFLFinding>;
 
 // The gap between the table and the first member's data: five zero bytes.
-void CheckGap(TFindings& findings) {
-    TFileStream& archive = *JFLFileStream;
+void CheckGap(TJFLArchive& jfl, TFindings& findings) {
+    TFileStream& archive = jfl.ReadingStream();
     const std::int64_t length = archive.Size();
-    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
+    const std::int64_t tableEnd = DataStart(jfl.Count()) - kGapSize;
     std::int64_t firstData = length;
-    for (std::int32_t i = 0; i < TotalFiles; ++i)
-        if (JFLFileEntries[i].Offset >= tableEnd)
-            firstData = std::min<std::int64_t>(firstData, JFLFileEntries[i].Offset);
+    for (const TJFLFileEntry& e : jfl.Entries())
+        if (e.Offset >= tableEnd) firstData = std::min<std::int64_t>(firstData, e.Offset);
     if (firstData - tableEnd != kGapSize) {
         findings.push_back(
             {true, -1,
@@ -47,15 +44,15 @@ void CheckGap(TFindings& findings) {
 
 // Each entry on its own: its name, its fields, and its chunk stream decoded. Returns the
 // stored ranges of the entries whose data could be decoded.
-std::vector<TRange> CheckEntries(TFindings& findings) {
-    TFileStream& archive = *JFLFileStream;
+std::vector<TRange> CheckEntries(TJFLArchive& jfl, TFindings& findings) {
+    TFileStream& archive = jfl.ReadingStream();
     const std::int64_t length = archive.Size();
-    const std::int64_t tableEnd = kCountSize + static_cast<std::int64_t>(TotalFiles) * kEntrySize;
+    const std::int64_t tableEnd = DataStart(jfl.Count()) - kGapSize;
     std::unordered_map<std::string, std::int32_t> firstByName;
     std::vector<TRange> ranges;
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[i];
-        const std::string name = JFLEntryName(e);
+    for (std::int32_t i = 0; i < jfl.Count(); ++i) {
+        const TJFLFileEntry& e = jfl.Entries()[static_cast<std::size_t>(i)];
+        const std::string name = jfl.EntryName(i);
         const std::string label = EntryLabel(i, name);
         auto damage = [&](const std::string& what) {
             findings.push_back({true, i, label + ": " + what});
@@ -92,7 +89,8 @@ std::vector<TRange> CheckEntries(TFindings& findings) {
         if (last >= length)
             damage(Concat("its stored range ", e.Offset, "..", last,
                           " runs past the end of the file (", length, " bytes)"));
-        const TDecodeResult decoded = DecodeJFLEntry(e, [](const std::uint8_t*, std::size_t) {});
+        const TDecodeResult decoded =
+            DecodeJFLEntry(archive, e, [](const std::uint8_t*, std::size_t) {});
         if (decoded.EndedEarly)
             damage(Concat("its chunk stream runs past the end of the file at position ",
                           archive.Position()));
@@ -105,7 +103,7 @@ std::vector<TRange> CheckEntries(TFindings& findings) {
 }
 
 // Stored ranges: identical ones share data; any other overlap is damage.
-void CheckOverlaps(TFindings& findings, std::vector<TRange> ranges) {
+void CheckOverlaps(const TJFLArchive& jfl, TFindings& findings, std::vector<TRange> ranges) {
     std::sort(ranges.begin(), ranges.end(), [](const TRange& a, const TRange& b) {
         return a.First != b.First ? a.First < b.First
                : a.Last != b.Last ? a.Last < b.Last
@@ -114,7 +112,7 @@ void CheckOverlaps(TFindings& findings, std::vector<TRange> ranges) {
     const TRange* widest = nullptr;  // the range reaching furthest so far
     const TRange* previous = nullptr;
     for (const TRange& r : ranges) {
-        const std::string label = EntryLabel(r.Entry, JFLEntryName(JFLFileEntries[r.Entry]));
+        const std::string label = EntryLabel(r.Entry, jfl.EntryName(r.Entry));
         if (previous && previous->First == r.First && previous->Last == r.Last)
             findings.push_back(
                 {false, r.Entry, Concat(label, ": shares its data with entry ", previous->Entry)});
@@ -129,10 +127,10 @@ void CheckOverlaps(TFindings& findings, std::vector<TRange> ranges) {
 
 }  // namespace
 
-std::vector<TJFLFinding> DeepCheckJFL() {
+std::vector<TJFLFinding> DeepCheckJFL(TJFLArchive& archive) {
     TFindings findings;
-    CheckGap(findings);
-    CheckOverlaps(findings, CheckEntries(findings));
+    CheckGap(archive, findings);
+    CheckOverlaps(archive, findings, CheckEntries(archive, findings));
     return findings;
 }
 

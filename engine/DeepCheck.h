@@ -1,10 +1,12 @@
-// The deep check: everything about the open archive that can be proved from its bytes,
-// decoding every member without writing anything.
+// The deep check: everything about an archive that can be proved from its bytes, decoding
+// every member without writing anything.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "JFLArchive.h"
 
 namespace JFLFile {
 
@@ -14,8 +16,8 @@ struct TJFLFinding {
     std::string Text;    // one line, naming the entry and what is wrong
 };
 
-// Every finding, in table order (archive-wide findings first, overlaps last). Changes nothing
-// but the archive stream's position.
-std::vector<TJFLFinding> DeepCheckJFL();
+// Every finding about the open archive, in table order (archive-wide findings first, overlaps
+// last). Changes nothing but the archive stream's position.
+std::vector<TJFLFinding> DeepCheckJFL(TJFLArchive& archive);
 
 }  // namespace JFLFile

@@ -1,9 +1,10 @@
-// The description file: a plain-text account of the open archive's table, with suggested
-// file names that set apart the names a case-blind lookup would confuse.
+#include "DescriptionFile.h"
+
+#include <algorithm>
+
+#include "ArchiveAccess.h"
 #include "Collation.h"
-#include "JFLFile.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 
 namespace JFLFile {
 
@@ -28,15 +29,15 @@ int Probe(const TStringList& list, const std::string& s) {
 
 }  // namespace
 
-TStringList UnifyFileNames() {
-    const std::int32_t count = GetNumberOfEntries();
+TStringList UnifyFileNames(const TJFLArchive& archive) {
+    const std::int32_t count = archive.Count();
     TStringList list;
-    list.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) list.push_back(JFLEntryName(JFLFileEntries[i]));
+    list.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::int32_t i = 0; i < count; ++i) list.push_back(archive.EntryName(i));
 
     std::uint64_t counter = 0;  // shared by the whole pass, never reset
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string name = JFLEntryName(JFLFileEntries[i]);
+        const std::string name = archive.EntryName(i);
         const int found = Probe(list, name);
         if (found < 0 || found == i) continue;
         std::string candidate = Concat(counter, "_", name);
@@ -46,16 +47,16 @@ TStringList UnifyFileNames() {
     return list;
 }
 
-bool CreateJFLDescriptionInText(const std::string& FileName) {
+bool CreateJFLDescriptionInText(const TJFLArchive& archive, const std::string& FileName) {
     TTextFile file(FileName);
     file.WriteLine(
         "# This line is a comment. This file is a header description file of the JFL file. #");
     file.WriteLine("# This file can be used for ordering of the filenames. #");
     file.WriteLine("# Do not edit manually, unless you know, what you are doing ! #");
-    const TStringList suggested = UnifyFileNames();
-    for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[i];
-        file.WriteLine(Concat("Original filename:", JFLEntryName(e)));
+    const TStringList suggested = UnifyFileNames(archive);
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
+        file.WriteLine(Concat("Original filename:", archive.EntryName(i)));
         file.WriteLine(Concat("Suggested filename:", suggested[static_cast<std::size_t>(i)]));
         file.WriteLine(Concat("Offset:", e.Offset));
         file.WriteLine(Concat("Size:", e.Size));
@@ -66,9 +67,22 @@ bool CreateJFLDescriptionInText(const std::string& FileName) {
     return true;
 }
 
+void DescriptionGenerator(const TJFLArchive& archive, const TJFLSinks& sinks) {
+    const TJFLOptions& options = OptionsOf(sinks);
+    if (options.GenerateDescription())
+        CreateJFLDescriptionInText(archive, options.DescriptionPath());
+}
+
+TStringList UnifyFileNames() {
+    return UnifyFileNames(DefaultJFLArchive());
+}
+
+bool CreateJFLDescriptionInText(const std::string& FileName) {
+    return CreateJFLDescriptionInText(DefaultJFLArchive(), FileName);
+}
+
 void DescriptionGenerator() {
-    const TJFLOptions& options = JFLOptions();
-    if (options.GenerateDescription()) CreateJFLDescriptionInText(options.DescriptionPath());
+    DescriptionGenerator(DefaultJFLArchive(), BoundJFLSinks());
 }
 
 }  // namespace JFLFile

@@ -1,7 +1,6 @@
-// Listing a directory's files (or subdirectories) that match a wildcard search.
 #include "DirectoryListing.h"
 
-#include "JFLFile.h"
+#include "FileServices.h"
 #include "Paths.h"
 #include "Wildcard.h"
 

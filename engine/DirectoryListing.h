@@ -1,11 +1,23 @@
-// The pieces of GetDirContent (JFLFile.h): how a search such as "C:\data\*.*" splits into the
-// directory to enumerate and the mask its names must match.
+// Listing a directory's files (or subdirectories) that match a wildcard search, as packing
+// takes them; and its pieces: how a search such as "C:\data\*.*" splits into the directory to
+// enumerate and the mask its names must match.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "StringList.h"
 
 namespace JFLFile {
+
+// The directory's files (Dirs false) or subdirectories (Dirs true) whose names match the search
+// Pattern, in enumeration order: full paths (AbsoluteMode) or names alone.
+TStringList GetDirContent(const std::string& DirPath, const std::string& Pattern, bool Dirs,
+                          bool AbsoluteMode);
+// The files packing takes from DirPath: GetDirContent with the search that matches every
+// entry ("<separator>*.*"), full paths or names alone.
+TStringList GetDirFiles(const std::string& DirPath, bool AbsoluteMode);
 
 struct TDirSearch {
     std::string Dir;   // the directory to enumerate ("." when the search names none)

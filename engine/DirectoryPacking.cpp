@@ -1,7 +1,5 @@
-// Packing every file of a directory into the archive InitJFLForWriting created: the count and
-// the table's room first, then each member's chunk stream, and the finished table at the end.
-// The table is written only once every member is in, so an archive whose packing failed
-// keeps an all-zero table and cannot pass for a whole one.
+// The table is written only once every member is in, so an archive whose packing failed keeps
+// an all-zero table and cannot pass for a whole one.
 #include "DirectoryPacking.h"
 
 #include <algorithm>
@@ -9,11 +7,11 @@
 #include <limits>
 #include <string_view>
 
-#include "JFLFile.h"
+#include "ArchiveAccess.h"
+#include "DirectoryListing.h"
 #include "LogLine.h"
-#include "MemberReadAhead.h"
-#include "NameEncoding.h"
 #include "Paths.h"
+#include "RLECompressor.h"
 
 namespace JFLFile {
 
@@ -51,12 +49,13 @@ inline void CopyBlock(std::uint8_t* to, const std::uint8_t* from, std::uint8_t l
 // Streams one member into the archive as chunks, one block at a time. Whether a block is compressed
 // is decided for each block from the options as they are at that moment.
 void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& name,
-                TFileStream& archive, std::int64_t sizeLimit) {
+                TFileStream& archive, const TJFLSinks& sinks, std::int64_t sizeLimit) {
     const bool plainUnderBitmapsOnly = IsPlainUnderBitmapsOnly(name);
     TJFLBlockContent block;
     std::int64_t done = 0;
     std::int64_t barShownAt = 0;
-    std::int64_t nextBarStep = Progress2 ? kFileBarStep : std::numeric_limits<std::int64_t>::max();
+    TJFLProgressBar* const bar = sinks.PerFile;
+    std::int64_t nextBarStep = bar ? kFileBarStep : std::numeric_limits<std::int64_t>::max();
     while (done < size) {
         std::uint8_t length =
             static_cast<std::uint8_t>(std::min<std::int64_t>(kMaxBlockLen, size - done));
@@ -71,16 +70,16 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
         }
         done += length;
 
-        const TJFLOptions& options = JFLOptions();
+        const TJFLOptions& options = OptionsOf(sinks);
         if (options.RLECompression() && !(plainUnderBitmapsOnly && options.CompressOnlyBitmaps())) {
             if (data != block.Bytes) CopyBlock(block.Bytes, data, length);
-            JFLCompress(block, length);  // a complete chunk sequence of its own
+            JFLCompress(block, length, sinks.Messages);  // a complete chunk sequence of its own
             if (archive.Position() + length > sizeLimit)
-                RaiseJFLTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+                RaiseJFLTooLarge(archive.Path(), sizeLimit, Quoted(member.Path()));
             archive.Write(block.Bytes, length);
         } else {
             if (archive.Position() + 1 + length > sizeLimit)
-                RaiseJFLTooLarge(sizeLimit, Concat("\"", member.Path(), "\""));
+                RaiseJFLTooLarge(archive.Path(), sizeLimit, Quoted(member.Path()));
             // Framed straight into the archive's buffer when it has the room.
             if (std::uint8_t* chunk = archive.WriteSpan(1u + length)) {
                 chunk[0] = LiteralControlByte(length);
@@ -92,25 +91,26 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
         }
 
         if (done >= nextBarStep) {
-            Progress2->SetPosition(BarValue(done));
+            bar->SetPosition(BarValue(done));
             barShownAt = done;
             nextBarStep = done + kFileBarStep;
         }
     }
-    if (Progress2 && barShownAt != done) Progress2->SetPosition(BarValue(done));
+    if (bar && barShownAt != done) bar->SetPosition(BarValue(done));
 }
 
 // Without compression the archive's size follows from the files' sizes, so an archive that
 // would outgrow the limit is refused before anything is written, naming the file at which it
 // would. A file whose size cannot be told is left to fail in its turn; one that grows after
 // this look still meets the check while it is packed.
-void CheckSizeBeforePacking(const TStringList& FileNames, std::int64_t SizeLimit) {
+void CheckSizeBeforePacking(const std::string& archivePath, const TStringList& FileNames,
+                            std::int64_t SizeLimit) {
     std::int64_t at = DataStart(static_cast<std::int64_t>(FileNames.size()));
     for (const std::string& path : FileNames) {
         const std::int64_t size = platform::FileSize(path);
         if (size <= 0) continue;
         at += PlainStoredLength(size);
-        if (at > SizeLimit) RaiseJFLTooLarge(SizeLimit, Concat("\"", path, "\""));
+        if (at > SizeLimit) RaiseJFLTooLarge(archivePath, SizeLimit, Quoted(path));
     }
 }
 
@@ -127,40 +127,44 @@ std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
 
 }  // namespace
 
-[[noreturn]] void RaiseJFLTooLarge(std::int64_t limit, std::string_view what) {
-    throw EJFLError(Concat("Archive \"", JFLFileName, "\" would grow past ", limit,
+[[noreturn]] void RaiseJFLTooLarge(const std::string& archivePath, std::int64_t limit,
+                                   std::string_view what) {
+    throw EJFLError(Concat("Archive \"", archivePath, "\" would grow past ", limit,
                            " bytes, the most a JFL archive can hold (its positions are signed "
                            "32-bit), at ",
                            what));
 }
 
-void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileEntry& entry,
-                   TFileStream& archive, std::int64_t SizeLimit) {
-    Log(" <<<< ", path, " >>>>");
-    const std::int64_t size = OpenMember(members, archive);
-    Log(" Original Length:", size);
+void PackJFLMember(TJFLArchive& archive, TMemberReadAhead& members, const std::string& path,
+                   TJFLFileEntry& entry, const TJFLSinks& sinks, std::int64_t SizeLimit) {
+    TFileStream& stream = archive.Stream();
+    Log(sinks, " <<<< ", path, " >>>>");
+    const std::int64_t size = OpenMember(members, stream);
+    Log(sinks, " Original Length:", size);
 
-    entry.Offset = static_cast<std::int32_t>(archive.Position());
-    if (Progress2) {
-        Progress2->SetMin(0);
-        Progress2->SetMax(BarValue(size));
-        Progress2->SetPosition(0);
+    entry.Offset = static_cast<std::int32_t>(stream.Position());
+    if (sinks.PerFile) {
+        sinks.PerFile->SetMin(0);
+        sinks.PerFile->SetMax(BarValue(size));
+        sinks.PerFile->SetPosition(0);
     }
-    const std::string name = JFLEntryName(entry);
-    PackMember(members, size, name, archive, SizeLimit);
-    entry.Size = static_cast<std::int32_t>(archive.Position() - entry.Offset - 1);
+    const std::string name = archive.Names().EntryName(entry);
+    PackMember(members, size, name, stream, sinks, SizeLimit);
+    entry.Size = static_cast<std::int32_t>(stream.Position() - entry.Offset - 1);
 
-    Log("Name:", name);
-    Log("Offset:", entry.Offset);
-    Log("Size:", entry.Size);
+    Log(sinks, "Name:", name);
+    Log(sinks, "Offset:", entry.Offset);
+    Log(sinks, "Size:", entry.Size);
 }
 
-void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
+void PackDirectoryIntoJFL(TJFLArchive& archive, const std::string& DirPath, const TJFLSinks& sinks,
+                          std::int64_t SizeLimit) {
     TStringList files = GetDirFiles(DirPath, true);
-    if (JFLFileStream) {
+    if (archive.IsOpen()) {
+        TFileStream& stream = archive.Stream();
         // The archive's new version is written beside it: where it has a name, it is no member.
         // The listing holds it under the very name it was created with.
-        const std::string& newVersion = JFLFileStream->NewVersionPath();
+        const std::string& newVersion = stream.NewVersionPath();
         if (!newVersion.empty() && platform::SameFile(ExtractFileDir(newVersion), DirPath)) {
             const std::string name = ExtractFileName(newVersion);
             std::erase_if(files, [&](const std::string& f) { return ExtractFileName(f) == name; });
@@ -168,49 +172,57 @@ void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit) {
         // An archive inside the folder it packs is a member of itself, which it cannot be:
         // packing stops at it. One that existed before is listed and found held; a new one is
         // not there yet, so it stands last.
-        const std::string& archive = JFLFileStream->Path();
-        if (!JFLFileStream->Original() && platform::SameFile(ExtractFileDir(archive), DirPath))
-            files.push_back(JoinPath(DirPath, ExtractFileName(archive)));
+        const std::string& path = stream.Path();
+        if (!stream.Original() && platform::SameFile(ExtractFileDir(path), DirPath))
+            files.push_back(JoinPath(DirPath, ExtractFileName(path)));
     }
-    PackJFLFiles(files, SizeLimit);
+    PackJFLFiles(archive, files, sinks, SizeLimit);
 }
 
-void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit) {
-    if (!JFLFileStream) throw EJFLError("No archive is open for writing");
-    RequireJFLStorableNames(FileNames);  // before the archive holds a byte
-    TFileStream& archive = *JFLFileStream;
+void PackJFLFiles(TJFLArchive& archive, const TStringList& FileNames, const TJFLSinks& sinks,
+                  std::int64_t SizeLimit) {
+    if (!archive.IsOpen()) throw EJFLError("No archive is open for writing");
+    archive.Names().RequireStorable(FileNames);  // before the archive holds a byte
+    TFileStream& stream = archive.Stream();
 
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
     if (DataStart(count) > SizeLimit)
-        RaiseJFLTooLarge(SizeLimit, Concat("its table of ", count, " entries"));
-    if (!JFLOptions().RLECompression()) CheckSizeBeforePacking(FileNames, SizeLimit);
+        RaiseJFLTooLarge(archive.Path(), SizeLimit, Concat("its table of ", count, " entries"));
+    if (!OptionsOf(sinks).RLECompression())
+        CheckSizeBeforePacking(archive.Path(), FileNames, SizeLimit);
     const std::int32_t N = static_cast<std::int32_t>(count);
 
-    JFLFileEntries.assign(FileNames.size(), TJFLFileEntry{});
-    archive.Seek(0);
-    archive.Write(&N, sizeof N);
-    WriteZeros(archive, DataStart(count) - kCountSize);
-    Log("Position:", archive.Size(), ",Filenames count:", N);
-    if (Progress) {
-        Progress->SetMin(0);
-        Progress->SetMax(N - 1);
+    TJFLFileEntries& entries = archive.Entries();
+    entries.assign(FileNames.size(), TJFLFileEntry{});
+    stream.Seek(0);
+    stream.Write(&N, sizeof N);
+    WriteZeros(stream, DataStart(count) - kCountSize);
+    Log(sinks, "Position:", stream.Size(), ",Filenames count:", N);
+    if (sinks.Overall) {
+        sinks.Overall->SetMin(0);
+        sinks.Overall->SetMax(N - 1);
     }
 
     TMemberReadAhead members(FileNames);
     for (std::int32_t T = 0; T < N; ++T) {
         const std::string& path = FileNames[static_cast<std::size_t>(T)];
-        if (Progress) Progress->SetPosition(T);
-        TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(T)];
-        entry.Name = JFLStoredName(ExtractFileName(path));
-        PackJFLMember(members, path, entry, archive, SizeLimit);
+        if (sinks.Overall) sinks.Overall->SetPosition(T);
+        TJFLFileEntry& entry = entries[static_cast<std::size_t>(T)];
+        entry.Name = archive.Names().Stored(ExtractFileName(path));
+        PackJFLMember(archive, members, path, entry, sinks, SizeLimit);
     }
 
-    archive.Seek(kCountSize);
-    archive.Write(JFLFileEntries.data(), JFLFileEntries.size() * sizeof(TJFLFileEntry));
+    stream.Seek(kCountSize);
+    stream.Write(entries.data(), entries.size() * sizeof(TJFLFileEntry));
+}
+
+void CreateFullJFLFromDirectory(TJFLArchive& archive, const std::string& DirPath,
+                                const TJFLSinks& sinks) {
+    PackDirectoryIntoJFL(archive, DirPath, sinks, kMaxArchiveSize);
 }
 
 void CreateFullJFLFromDirectory(const std::string& DirPath) {
-    PackDirectoryIntoJFL(DirPath, kMaxArchiveSize);
+    CreateFullJFLFromDirectory(DefaultJFLArchive(), DirPath, BoundJFLSinks());
 }
 
 }  // namespace JFLFile

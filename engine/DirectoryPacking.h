@@ -1,35 +1,47 @@
-// The packer with its size limit as a parameter, so the handling of an archive that would
-// outgrow its 32-bit positions can be exercised without writing gigabytes.
+// Packing every file of a directory, or a list of files, into an archive opened for writing:
+// the count and the table's room first, then each member's chunk stream, and the finished table
+// at the end. The size limit is a parameter, so the handling of an archive that would outgrow
+// its 32-bit positions can be exercised without writing gigabytes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "JFLFile.h"
+#include "JFLArchive.h"
 #include "MemberReadAhead.h"
+#include "Reporting.h"
 
 namespace JFLFile {
 
-// CreateFullJFLFromDirectory (JFLFile.h) with SizeLimit in place of kMaxArchiveSize: the
-// packing stops with an EJFLError naming the limit before the archive would grow past it.
-void PackDirectoryIntoJFL(const std::string& DirPath, std::int64_t SizeLimit);
+// Packs every file of DirPath into the archive opened for writing.
+void CreateFullJFLFromDirectory(TJFLArchive& archive, const std::string& DirPath,
+                                const TJFLSinks& sinks);
+// The same into the default archive, reporting to the bound sinks.
+void CreateFullJFLFromDirectory(const std::string& DirPath);
 
-// Packs the files at FileNames (full paths), in that order, into the archive InitJFLForWriting
-// created: the same archive, log and bars as packing a directory whose listing gave that order.
-// With an encoding bound for names, a file name it cannot store fails the packing before
-// anything is written (RequireJFLStorableNames).
-void PackJFLFiles(const TStringList& FileNames, std::int64_t SizeLimit = kMaxArchiveSize);
+// CreateFullJFLFromDirectory with SizeLimit in place of kMaxArchiveSize: the packing stops
+// with an EJFLError naming the limit before the archive would grow past it.
+void PackDirectoryIntoJFL(TJFLArchive& archive, const std::string& DirPath, const TJFLSinks& sinks,
+                          std::int64_t SizeLimit);
 
-// Packs the next file of `members` (at `path`) at the archive's position as the chunk stream
-// of `entry`, whose name is set and decides the compression, exactly as packing a directory
-// does, its log lines included; sets the entry's Offset and Size. Raises what opening or
-// reading the file raises, and RaiseJFLTooLarge's error before the archive would pass
+// Packs the files at FileNames (full paths), in that order, into the archive opened for
+// writing: the same archive, log and bars as packing a directory whose listing gave that
+// order. With a code page for names, a file name it cannot store fails the packing before
+// anything is written (TJFLNames::RequireStorable).
+void PackJFLFiles(TJFLArchive& archive, const TStringList& FileNames, const TJFLSinks& sinks,
+                  std::int64_t SizeLimit = kMaxArchiveSize);
+
+// Packs the next file of `members` (at `path`) at the position of the archive's stream as the
+// chunk stream of `entry`, whose name is set and decides the compression, exactly as packing a
+// directory does, its log lines included; sets the entry's Offset and Size. Raises what opening
+// or reading the file raises, and RaiseJFLTooLarge's error before the archive would pass
 // SizeLimit.
-void PackJFLMember(TMemberReadAhead& members, const std::string& path, TJFLFileEntry& entry,
-                   TFileStream& archive, std::int64_t SizeLimit);
+void PackJFLMember(TJFLArchive& archive, TMemberReadAhead& members, const std::string& path,
+                   TJFLFileEntry& entry, const TJFLSinks& sinks, std::int64_t SizeLimit);
 
-// The error for an archive (JFLFileName) that would grow past `limit` at `what`.
-[[noreturn]] void RaiseJFLTooLarge(std::int64_t limit, std::string_view what);
+// The error for the archive at `archivePath` that would grow past `limit` at `what`.
+[[noreturn]] void RaiseJFLTooLarge(const std::string& archivePath, std::int64_t limit,
+                                   std::string_view what);
 
 }  // namespace JFLFile

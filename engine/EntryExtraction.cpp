@@ -1,38 +1,40 @@
 // Decoding one member's chunk stream into a file of its own.
 #include "EntryExtraction.h"
 
+#include "ArchiveAccess.h"
 #include "EntryReading.h"
-#include "JFLFile.h"
 #include "LogLine.h"
 #include "Paths.h"
 
 namespace JFLFile {
 
-TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
-                                 const std::string& TargetDir) {
+TEntryExtraction ExtractJFLEntry(TJFLArchive& archive, std::int32_t index,
+                                 const std::string& OutName, const std::string& TargetDir,
+                                 const TJFLSinks& sinks) {
     TEntryExtraction result;
     result.SkipReason = UnsafeNameReason(OutName);
     if (!result.SkipReason.empty()) {
         result.Outcome = TEntryExtraction::kSkipped;
-        Log("Skipped:", OutName, " (", result.SkipReason, ")");
+        Log(sinks, "Skipped:", OutName, " (", result.SkipReason, ")");
         return result;
     }
-    const TJFLFileEntry& entry = JFLFileEntries[static_cast<std::size_t>(index)];
+    const TJFLFileEntry& entry = archive.Entries()[static_cast<std::size_t>(index)];
     result.Path = JoinPath(TargetDir, OutName);
     // The name comes from the archive: no link in the output directory is written through.
     TFileStream out(TargetDir, OutName, TFileMode::CreateNoFollow);
-    Log(" >>>> ", result.Path, " <<<");
-    Log("Offset:", entry.Offset, ", size:", entry.Size);
+    Log(sinks, " >>>> ", result.Path, " <<<");
+    Log(sinks, "Offset:", entry.Offset, ", size:", entry.Size);
 
-    TFileStream& archive = *JFLFileStream;
+    TFileStream& stream = archive.ReadingStream();
     TDecodeResult decoded;
     try {
-        Log("Begin position:", static_cast<std::int64_t>(entry.Offset));  // where decoding starts
-        decoded = DecodeJFLEntry(
-            entry, [&out](const std::uint8_t* bytes, std::size_t n) { out.Write(bytes, n); });
-        if (decoded.EndedEarly) Log("Data ended early at position:", archive.Position());
-        Log("End position:", archive.Position());
-        Log("Final file size:", out.Position());
+        Log(sinks, "Begin position:", static_cast<std::int64_t>(entry.Offset));  // decoding starts
+        decoded = DecodeJFLEntry(stream, entry, [&out](const std::uint8_t* bytes, std::size_t n) {
+            out.Write(bytes, n);
+        });
+        if (decoded.EndedEarly) Log(sinks, "Data ended early at position:", stream.Position());
+        Log(sinks, "End position:", stream.Position());
+        Log(sinks, "Final file size:", out.Position());
         out.Close();
     } catch (...) {
         // A full disk, a failing read, an interruption: a file that could not be written whole
@@ -45,14 +47,19 @@ TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
     return result;
 }
 
-std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir) {
-    const std::int32_t index = GetJFLIndexByName(FileName);
+std::string ExtractJFLContentOfFile(TJFLArchive& archive, const std::string& FileName,
+                                    const std::string& TargetDir, const TJFLSinks& sinks) {
+    const std::int32_t index = archive.IndexByName(FileName);
     if (index < 0) return "";
-    const TEntryExtraction r = ExtractJFLEntry(index, FileName, TargetDir);
+    const TEntryExtraction r = ExtractJFLEntry(archive, index, FileName, TargetDir, sinks);
     if (r.EndedEarly)
-        throw EJFLDamagedError("Damaged archive \"" + JFLFileName + "\": the data of " + FileName +
-                               " ends early");
+        throw EJFLDamagedError("Damaged archive \"" + archive.Path() + "\": the data of " +
+                               FileName + " ends early");
     return r.Path;
+}
+
+std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir) {
+    return ExtractJFLContentOfFile(DefaultJFLArchive(), FileName, TargetDir, BoundJFLSinks());
 }
 
 }  // namespace JFLFile

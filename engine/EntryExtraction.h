@@ -1,10 +1,11 @@
-// Writing entries of the open archive out as files: one (by name or by index), or a chosen
-// few as the full unpack writes them all.
+// Writing one entry of an archive out as a file of its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "JFLArchive.h"
+#include "Reporting.h"
 
 namespace JFLFile {
 
@@ -21,20 +22,17 @@ struct TEntryExtraction {
 // file's place is replaced, a link among its folders fails the create. Raises EFCreateError
 // (with the platform's error) when the file cannot be created, before any line is logged; a
 // write or read that fails midway removes the incomplete file and raises its error.
-TEntryExtraction ExtractJFLEntry(std::int32_t index, const std::string& OutName,
-                                 const std::string& TargetDir);
+TEntryExtraction ExtractJFLEntry(TJFLArchive& archive, std::int32_t index,
+                                 const std::string& OutName, const std::string& TargetDir,
+                                 const TJFLSinks& sinks);
 
-// What an extraction of several entries wrote.
-struct TJFLExtracted {
-    std::int32_t Files = 0;  // files written (those whose data ended early included)
-    std::int64_t Bytes = 0;  // bytes written into them
-};
-
-// Writes the entries at `indices`, in that order, into TargetDir as the full unpack writes every
-// entry (ExtractFullJFLToDirectory): each with its index line and five log lines, under the name
-// an unpack gives it (UnpackNames.h), the overall bar advancing by one for each. Raises the same
-// errors the same way, EJFLDamagedError at the end once every other entry is written.
-TJFLExtracted ExtractJFLEntries(const std::vector<std::int32_t>& indices,
-                                const std::string& TargetDir);
+// Writes the entry named FileName (first match) into TargetDir as TargetDir/FileName, with
+// its five log lines. A name that is missing or would lead outside TargetDir writes nothing
+// and returns "" (an unsafe name is logged as skipped). Returns the path written. Raises
+// EJFLDamagedError after writing when the member's data ended early.
+std::string ExtractJFLContentOfFile(TJFLArchive& archive, const std::string& FileName,
+                                    const std::string& TargetDir, const TJFLSinks& sinks);
+// The same on the default archive, reporting to the bound sinks.
+std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir);
 
 }  // namespace JFLFile

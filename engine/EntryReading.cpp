@@ -1,17 +1,15 @@
 #include "EntryReading.h"
 
-#include "NameEncoding.h"
-
 namespace JFLFile {
 
-std::vector<TJFLListedEntry> ListJFLEntries() {
+std::vector<TJFLListedEntry> ListJFLEntries(TJFLArchive& archive) {
     std::vector<TJFLListedEntry> rows;
-    rows.reserve(JFLFileEntries.size());
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
-        const TDecodeResult r = DecodeJFLEntry(e, [](const std::uint8_t*, std::size_t) {});
-        rows.push_back({i, JFLEntryName(e), ConvertJFLFileNameToString(e.Name), e.Offset, e.Size,
-                        r.Written, r.EndedEarly});
+    rows.reserve(archive.Entries().size());
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
+        const TDecodeResult r = DecodeJFLEntry(archive, e, [](const std::uint8_t*, std::size_t) {});
+        rows.push_back({i, archive.EntryName(i), ConvertJFLFileNameToString(e.Name), e.Offset,
+                        e.Size, r.Written, r.EndedEarly});
     }
     return rows;
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "JFLFile.h"
+#include "JFLArchive.h"
 
 namespace JFLFile {
 
@@ -21,10 +21,10 @@ TDecodeResult DecodeJFLEntry(TFileStream& archive, const TJFLFileEntry& entry, S
     return DecodeChunks(archive, EndMark(entry), std::forward<Sink>(sink));
 }
 
-// The same on the open archive; one being edited is read as it was (JFLReadingStream).
+// The same on an open archive; one being edited is read as it was (ReadingStream).
 template <class Sink>
-TDecodeResult DecodeJFLEntry(const TJFLFileEntry& entry, Sink&& sink) {
-    return DecodeJFLEntry(JFLReadingStream(), entry, std::forward<Sink>(sink));
+TDecodeResult DecodeJFLEntry(TJFLArchive& archive, const TJFLFileEntry& entry, Sink&& sink) {
+    return DecodeJFLEntry(archive.ReadingStream(), entry, std::forward<Sink>(sink));
 }
 
 // One member decoded on demand, a chunk at a time, for reading two members side by side
@@ -67,10 +67,10 @@ class TJFLEntryDecoder {
     bool done_ = false;
 };
 
-// One entry of the open archive as a listing shows it.
+// One entry of an archive as a listing shows it.
 struct TJFLListedEntry {
     std::int32_t Index = 0;
-    std::string Name;        // as JFLEntryName gives it
+    std::string Name;        // as the archive's names give it (TJFLArchive::EntryName)
     std::string StoredName;  // the name's bytes as stored (ConvertJFLFileNameToString)
     std::int32_t Offset = 0;
     std::int32_t Size = 0;
@@ -79,6 +79,6 @@ struct TJFLListedEntry {
 };
 
 // Every entry of the open archive in table order, each member decoded to learn its length.
-std::vector<TJFLListedEntry> ListJFLEntries();
+std::vector<TJFLListedEntry> ListJFLEntries(TJFLArchive& archive);
 
 }  // namespace JFLFile

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Paths.h"
@@ -14,15 +15,18 @@ namespace {
 
 // Streams come and go once per member; reusing their buffers keeps a pack or unpack of
 // thousands of files from faulting in fresh pages for every one.
+// Streams may live on several threads (archives open on each), so the pool takes a lock.
 class TBufferPool {
   public:
     std::uint8_t* Acquire() {
+        const std::lock_guard lock(lock_);
         if (free_.empty()) return new std::uint8_t[TFileStream::kBufferSize];
         std::uint8_t* b = free_.back().release();
         free_.pop_back();
         return b;
     }
     void Release(std::uint8_t* b) {
+        const std::lock_guard lock(lock_);
         if (free_.size() < kKept)
             free_.emplace_back(b);
         else
@@ -31,6 +35,7 @@ class TBufferPool {
 
   private:
     static constexpr std::size_t kKept = 4;
+    std::mutex lock_;
     std::vector<std::unique_ptr<std::uint8_t[]>> free_;
 };
 
@@ -244,6 +249,10 @@ void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t 
         from += got;
         n -= got;
     }
+}
+
+bool TFileStream::Stamp(platform::TFileStamp& stamp) const {
+    return handle_ != kNoHandle && platform::StampOf(handle_, stamp);
 }
 
 TFileStream* TFileStream::Original() {

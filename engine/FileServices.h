@@ -113,6 +113,8 @@ class TFileStream {
     // stream is just closed.
     void Discard();
     const std::string& Path() const { return path_; }
+    // The open file's stamp (platform::StampOf); false when closed or it cannot be told.
+    bool Stamp(platform::TFileStamp& stamp) const;
 
     // A Replace stream's file as it was before, to read while the new version is written; null
     // when there was none (and for every other stream). It lives until Close or Discard.

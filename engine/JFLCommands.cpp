@@ -1,6 +1,77 @@
 #include "JFLCommands.h"
 
+#include "ArchiveExtraction.h"
+#include "DescriptionReader.h"
+#include "DirectoryListing.h"
+#include "DirectoryPacking.h"
+#include "LogLine.h"
+#include "MemberOrder.h"
+#include "Paths.h"
+#include "StructureCheck.h"
+#include "UnpackNames.h"
+
 namespace JFLFile {
+
+namespace {
+
+// A mistyped path must not replace an archive with an empty one.
+void RequirePackableFolder(const std::string& dir) {
+    if (!DirectoryExists(dir))
+        throw EJFLError(
+            Quoted(dir) + (platform::FileSize(dir) >= 0 ? " is not a folder" : " does not exist"),
+            dir);
+    if (!CanListDirectory(dir)) throw EJFLError(Quoted(dir) + " cannot be listed", dir);
+}
+
+}  // namespace
+
+std::string TJFLListing::DamageText(const std::string& path) const {
+    if (EndsEarly.empty() && WouldSkip.empty()) return "";
+    std::string message = "Damaged archive " + Quoted(path) + ":";
+    if (!EndsEarly.empty()) message += " " + EndsEarlyText(EndsEarly);
+    if (!WouldSkip.empty())
+        message += (EndsEarly.empty() ? " " : "; ") + SkippedText(WouldSkip, true);
+    return message;
+}
+
+TJFLListing ListJFLArchive(TJFLArchive& archive) {
+    TJFLListing listing;
+    const TStringList unpackNames = UnpackFileNames(archive);
+    listing.Entries = ListJFLEntries(archive);
+    for (const TJFLListedEntry& row : listing.Entries) {
+        if (row.EndedEarly) listing.EndsEarly.push_back(row.Name);
+        if (!UnsafeNameReason(unpackNames[static_cast<std::size_t>(row.Index)]).empty())
+            listing.WouldSkip.push_back(
+                Concat(row.Index, ":", row.Name.empty() ? "(empty)" : row.Name));
+    }
+    return listing;
+}
+
+void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSinks& sinks) {
+    if (job.RequireFolder) RequirePackableFolder(job.Folder);
+    std::optional<TStringList> order;
+    if (job.OrderFile) order = OrderJFLMembers(job.Folder, ReadJFLDescription(*job.OrderFile));
+    if (!job.Names.Encoding().empty())
+        job.Names.RequireStorable(order ? *order : GetDirFiles(job.Folder, true));
+    archive.OpenForWriting(job.Archive, job.Names);
+    RunOnOpenArchive(archive, [&](TJFLArchive& a) {
+        if (order)
+            PackJFLFiles(a, *order, sinks);
+        else
+            CreateFullJFLFromDirectory(a, job.Folder, sinks);
+    });
+}
+
+TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
+                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan) {
+    archive.OpenForEditing(path, names);
+    return RunOnOpenArchive(archive, [&](TJFLArchive& a) {
+        TJFLEdit edit = StartJFLEdit(a);
+        plan(edit);
+        ApplyJFLEdit(edit, sinks);
+        return edit;
+    });
+}
 
 void RunPackCommand(const std::string& archive, const std::string& dir) {
     WithOpenArchive([&] { InitJFLForWriting(archive); }, [&] { CreateFullJFLFromDirectory(dir); });

@@ -1,16 +1,22 @@
-// The errors the engine raises. Their messages are the texts users see in the error box,
-// so they are built here and nowhere else.
+// The errors the engine raises. Their messages are the texts users see in the error box: the
+// file services' texts are fixed and built here; a message the engine writes itself is built
+// where the failure is found and names what is broken and where.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace JFLFile {
 
-// Base of everything the engine raises.
+// Base of everything the engine raises, with what a front end may add to the message: the file
+// the error concerns (where the message itself may not name it) and the platform's error number.
 class EJFLError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit EJFLError(const std::string& message, std::string path = "", int errorCode = 0)
+        : std::runtime_error(message), Path(std::move(path)), ErrorCode(errorCode) {}
+    std::string Path;   // the file or directory concerned; "" when none or unknown
+    int ErrorCode = 0;  // the platform's error number, 0 when unknown
 };
 
 // Byte streams on files.
@@ -21,32 +27,24 @@ class EStreamError : public EJFLError {
 class EFOpenError : public EStreamError {  // "Unable to open file "%s""
   public:
     explicit EFOpenError(const std::string& path, int errorCode = 0);
-    int ErrorCode;  // the platform's error number, 0 when unknown
 };
 class EFCreateError : public EStreamError {  // "Unable to create file "%s""
   public:
     explicit EFCreateError(const std::string& path, int errorCode = 0);
-    int ErrorCode;  // the platform's error number, 0 when unknown
 };
 class EWriteError : public EStreamError {  // "Stream write error"
   public:
     explicit EWriteError(std::string path = "", int errorCode = 0);
-    std::string Path;  // the file being written, for messages that name it
-    int ErrorCode;     // the platform's error number, 0 when unknown
 };
 class EReadError : public EStreamError {  // "Stream read error"
   public:
     explicit EReadError(std::string path = "", int errorCode = 0);
-    std::string Path;  // the file being read, for messages that name it
-    int ErrorCode;     // the platform's error number, 0 when unknown
 };
 
 // Text files and directories: the run-time I/O errors, by cause.
 class EInOutError : public EJFLError {
   public:
     EInOutError(const std::string& message, int errorCode, std::string path = "");
-    int ErrorCode;     // the platform's error number
-    std::string Path;  // the file or directory concerned, for messages that name it
 };
 
 // A count that cannot size the table.
@@ -60,6 +58,13 @@ class ERangeError : public EJFLError {  // "Range check error"
 class EJFLDamagedError : public EJFLError {
   public:
     using EJFLError::EJFLError;
+};
+
+// An archive read earlier that is another file now, or changed, when it is opened again to read
+// more of it: the table in hand no longer describes it.
+class EJFLArchiveChanged : public EJFLError {
+  public:
+    explicit EJFLArchiveChanged(const std::string& path);
 };
 
 // A command that the user stopped (Ctrl-C, a request to terminate): "Interrupted".

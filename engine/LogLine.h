@@ -39,6 +39,11 @@ std::string Concat(const Parts&... parts) {
     return s;
 }
 
+// The text in double quotes, as messages name files and members.
+inline std::string Quoted(std::string_view s) {
+    return Concat("\"", s, "\"");
+}
+
 // "1 entry", "2 entries".
 inline std::string Plural(std::int64_t n, std::string_view one, std::string_view many) {
     return Concat(n, " ", n == 1 ? one : many);
@@ -74,10 +79,10 @@ inline std::string SkippedText(const std::vector<std::string>& entries, bool wou
                   " skipped for an unsafe name (", NameList(entries), ")");
 }
 
-// Appends one line to the log pane.
+// Appends one line to the sinks' log pane (nothing is formatted when none listens).
 template <class... Parts>
-void Log(const Parts&... parts) {
-    if (Memo) Memo->Append(Concat(parts...));
+void Log(const TJFLSinks& sinks, const Parts&... parts) {
+    if (sinks.Log) sinks.Log->Append(Concat(parts...));
 }
 
 }  // namespace JFLFile

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "DirectoryListing.h"
+#include "JFLErrors.h"
 #include "LogLine.h"
 #include "Paths.h"
 

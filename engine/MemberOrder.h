@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DescriptionReader.h"
-#include "JFLFile.h"
+#include "DirectoryListing.h"
 
 namespace JFLFile {
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "CodePages.h"
-#include "NameEncoding.h"
 #include "Paths.h"
 #include "Wildcard.h"
 
@@ -21,11 +20,12 @@ bool MatchesMemberPattern(std::string_view name, std::string_view pattern) {
                          });
 }
 
-std::vector<std::int32_t> FindJFLEntries(const TStringList& patterns, TStringList& unmatched) {
+std::vector<std::int32_t> FindJFLEntries(const TJFLArchive& archive, const TStringList& patterns,
+                                         TStringList& unmatched) {
     std::vector<bool> matched(patterns.size(), false);
     std::vector<std::int32_t> found;
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const std::string name = JFLEntryName(JFLFileEntries[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const std::string name = archive.EntryName(i);
         bool taken = false;
         for (std::size_t k = 0; k < patterns.size(); ++k)
             if (MatchesMemberPattern(name, patterns[k])) {

@@ -1,11 +1,11 @@
-// Choosing members of the open archive by name patterns.
+// Choosing members of an archive by name patterns.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "JFLFile.h"
+#include "JFLArchive.h"
 
 namespace JFLFile {
 
@@ -14,8 +14,9 @@ namespace JFLFile {
 // names do: case-blind on Windows, exactly elsewhere.
 bool MatchesMemberPattern(std::string_view name, std::string_view pattern);
 
-// The entries of the open archive whose names (JFLEntryName) match any of `patterns`, each once,
-// in table order. The patterns that match no entry go to `unmatched`, in the order given.
-std::vector<std::int32_t> FindJFLEntries(const TStringList& patterns, TStringList& unmatched);
+// The entries of the archive whose names (TJFLArchive::EntryName) match any of `patterns`, each
+// once, in table order. The patterns that match no entry go to `unmatched`, in the order given.
+std::vector<std::int32_t> FindJFLEntries(const TJFLArchive& archive, const TStringList& patterns,
+                                         TStringList& unmatched);
 
 }  // namespace JFLFile

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "FileServices.h"
-#include "JFLFile.h"
+#include "StringList.h"
 
 namespace JFLFile {
 

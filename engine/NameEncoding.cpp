@@ -1,18 +1,17 @@
 #include "NameEncoding.h"
 
 #include <charconv>
+#include <mutex>
 #include <vector>
 
 #include "CodePages.h"
+#include "JFLErrors.h"
 #include "LogLine.h"
 #include "Paths.h"
 
 namespace JFLFile {
 
 namespace {
-
-const platform::TCodePage* boundCodePage = nullptr;
-std::string boundName;
 
 std::string Lower(std::string_view s) {
     std::string l(s);
@@ -80,24 +79,7 @@ std::unique_ptr<platform::TCodePage> OpenNamed(std::string_view name, std::strin
     return codePage;
 }
 
-// The stored bytes as text, only when the text is stored as exactly those bytes again.
-bool Decode(std::string_view stored, std::string& text) {
-    std::string again;
-    return boundCodePage->ToUtf8(stored, text) && text.find('\0') == std::string::npos &&
-           boundCodePage->FromUtf8(text, again) && again == stored;
-}
-
-// Why the bound code page cannot store the file name ("" when it can), and the bytes it gets.
-std::string StoreRefusal(std::string_view fileName, std::string& bytes) {
-    std::string again;
-    if (!boundCodePage->FromUtf8(fileName, bytes) || !boundCodePage->ToUtf8(bytes, again) ||
-        again != fileName)
-        return Concat("a character of it is not in ", boundName);
-    if (bytes.size() > static_cast<std::size_t>(kNameSize))
-        return Concat("it takes ", bytes.size(), " bytes in ", boundName, ", more than the ",
-                      kNameSize, " a stored name holds");
-    return "";
-}
+thread_local TJFLNames boundNames;
 
 }  // namespace
 
@@ -106,49 +88,69 @@ std::string CanonicalNameEncoding(std::string_view name) {
     return OpenNamed(name, display) ? display : "";
 }
 
-TJFLNameEncoding::TJFLNameEncoding(const std::string& name)
-    : previousCodePage_(boundCodePage),
-      previousName_(boundName),
-      previousUtf8Paths_(platform::Utf8Paths()) {
-    if (!name.empty()) {
-        codePage_ = OpenNamed(name, name_);
-        if (!codePage_) throw EJFLError("Unknown encoding for names: \"" + name + "\"");
-    }
-    boundCodePage = codePage_.get();
-    boundName = name_;
-    platform::SetUtf8Paths(codePage_ != nullptr);
+// A converter is not for two threads at once: every conversion takes the lock.
+struct TJFLNames::TCodePage {
+    std::mutex Lock;
+    std::unique_ptr<platform::TCodePage> Converter;
+};
+
+TJFLNames::TJFLNames(const std::string& encoding) {
+    if (encoding.empty()) return;
+    codePage_ = std::make_shared<TCodePage>();
+    codePage_->Converter = OpenNamed(encoding, name_);
+    if (!codePage_->Converter) throw EJFLError("Unknown encoding for names: \"" + encoding + "\"");
 }
 
-TJFLNameEncoding::~TJFLNameEncoding() {
-    boundCodePage = previousCodePage_;
-    boundName = previousName_;
-    platform::SetUtf8Paths(previousUtf8Paths_);
+bool TJFLNames::Decode(std::string_view stored, std::string& text) const {
+    if (!codePage_) return false;
+    const std::lock_guard lock(codePage_->Lock);
+    std::string again;
+    return codePage_->Converter->ToUtf8(stored, text) && text.find('\0') == std::string::npos &&
+           codePage_->Converter->FromUtf8(text, again) && again == stored;
 }
 
-std::string BoundNameEncoding() {
-    return boundName;
+bool TJFLNames::Encode(std::string_view text, std::string& stored) const {
+    if (!codePage_) return false;
+    const std::lock_guard lock(codePage_->Lock);
+    std::string again;
+    return codePage_->Converter->FromUtf8(text, stored) &&
+           codePage_->Converter->ToUtf8(stored, again) && again == text;
 }
 
-std::string JFLEntryName(const TJFLFileEntry& e) {
+namespace {
+
+// Why `names` cannot store the file name ("" when it can), and the bytes it gets.
+std::string StoreRefusal(const TJFLNames& names, std::string_view fileName, std::string& bytes) {
+    if (!names.Encode(fileName, bytes))
+        return Concat("a character of it is not in ", names.Encoding());
+    if (bytes.size() > static_cast<std::size_t>(kNameSize))
+        return Concat("it takes ", bytes.size(), " bytes in ", names.Encoding(), ", more than the ",
+                      kNameSize, " a stored name holds");
+    return "";
+}
+
+}  // namespace
+
+std::string TJFLNames::EntryName(const TJFLFileEntry& e) const {
     std::string stored = ConvertJFLFileNameToString(e.Name);
-    if (!boundCodePage) return stored;
+    if (!codePage_) return stored;
     std::string text;
     if (!Decode(stored, text))
-        throw EJFLError(Concat("The name ", HexBytes(stored), " is not ", boundName, " text"));
+        throw EJFLError(Concat("The name ", HexBytes(stored), " is not ", name_, " text"));
     return text;
 }
 
-TJFLFileName JFLStoredName(std::string_view fileName) {
-    if (!boundCodePage) return MakeJFLFileName(fileName);
+TJFLFileName TJFLNames::Stored(std::string_view fileName) const {
+    if (!codePage_) return MakeJFLFileName(fileName);
     std::string bytes;
-    const std::string refusal = StoreRefusal(fileName, bytes);
+    const std::string refusal = StoreRefusal(*this, fileName, bytes);
     if (!refusal.empty())
         throw EJFLError(Concat("The file name \"", fileName, "\" cannot be stored: ", refusal));
     return MakeJFLFileName(bytes);
 }
 
-void RequireJFLTextNames(const TJFLFileEntries& entries, const std::string& archivePath) {
-    if (!boundCodePage) return;
+void TJFLNames::RequireText(const TJFLFileEntries& entries, const std::string& archivePath) const {
+    if (!codePage_) return;
     std::vector<std::string> bad;
     std::string text;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -157,21 +159,38 @@ void RequireJFLTextNames(const TJFLFileEntries& entries, const std::string& arch
     }
     if (bad.empty()) return;
     throw EJFLError(Concat(bad.size(), bad.size() == 1 ? " name of \"" : " names of \"",
-                           archivePath, bad.size() == 1 ? "\" is not " : "\" are not ", boundName,
+                           archivePath, bad.size() == 1 ? "\" is not " : "\" are not ", name_,
                            " text (", NameList(bad), ")"));
 }
 
-void RequireJFLStorableNames(const TStringList& paths) {
-    if (!boundCodePage) return;
+void TJFLNames::RequireStorable(const TStringList& paths) const {
+    if (!codePage_) return;
     std::vector<std::string> bad;
     std::string bytes;
     for (const std::string& path : paths) {
-        const std::string refusal = StoreRefusal(ExtractFileName(path), bytes);
+        const std::string refusal = StoreRefusal(*this, ExtractFileName(path), bytes);
         if (!refusal.empty()) bad.push_back(Concat("\"", path, "\": ", refusal));
     }
     if (bad.empty()) return;
     throw EJFLError(Concat(bad.size(), bad.size() == 1 ? " file name" : " file names",
-                           " cannot be stored in ", boundName, " (", NameList(bad), ")"));
+                           " cannot be stored in ", name_, " (", NameList(bad), ")"));
+}
+
+TJFLNameEncoding::TJFLNameEncoding(const std::string& name) : TJFLNameEncoding(TJFLNames(name)) {}
+
+TJFLNameEncoding::TJFLNameEncoding(const TJFLNames& names)
+    : previous_(boundNames), previousUtf8Paths_(platform::Utf8Paths()) {
+    boundNames = names;
+    platform::SetUtf8Paths(!names.Encoding().empty());
+}
+
+TJFLNameEncoding::~TJFLNameEncoding() {
+    boundNames = previous_;
+    platform::SetUtf8Paths(previousUtf8Paths_);
+}
+
+const TJFLNames& BoundJFLNames() {
+    return boundNames;
 }
 
 std::string HexBytes(std::string_view bytes, std::string_view separator) {

@@ -76,6 +76,17 @@ void AbortReplace(TReplacement& r);
 // whole), this starts that writing as the new version grows: it then overlaps the rest of the
 // work instead of holding up the rename at the end. Elsewhere it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
+// What tells one state of a file from another without reading it: which file it is (its device
+// or volume and its number there), its size and its modification time.
+struct TFileStamp {
+    std::uint64_t Device = 0, File = 0;
+    std::int64_t Size = -1, Modified = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of an open file, or of the file at `path` (no link of the last part followed away
+// from: a link is stamped as the file it names); false when it cannot be told.
+bool StampOf(TOsHandle h, TFileStamp& stamp);
+bool StampAt(const std::string& path, TFileStamp& stamp);
 // The size of the file at `path`, or -1 when it cannot be told.
 std::int64_t FileSize(const std::string& path);
 // Whether the two paths name the same file or folder.

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "JFLFile.h"
+#include "JFLErrors.h"
 #include "LogLine.h"
 
 namespace JFLFile {
@@ -140,7 +140,7 @@ int EncodeJFLSegments(const TJFLBlockContent& Block, std::uint8_t OLen,
     return written;
 }
 
-void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
+void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen, TJFLMessageBox* messages) {
     if (OLen > kMaxBlockLen)
         throw EJFLError(Concat("A block of ", OLen, " bytes is longer than the ", kMaxBlockLen,
                                " bytes the compressor takes"));
@@ -162,7 +162,11 @@ void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
         OLen = static_cast<std::uint8_t>(OLen + 1);
     }
 
-    if (JFLMessageBox) JFLMessageBox->Show(Concat("Block length=", OLen));
+    if (messages) messages->Show(Concat("Block length=", OLen));
+}
+
+void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen) {
+    JFLCompress(Block, OLen, JFLMessageBox);
 }
 
 }  // namespace JFLFile

@@ -1,13 +1,20 @@
-// The two halves of JFLCompress (JFLFile.h): the scan of a block into a segment table of runs
-// and non-runs, and the rebuild of the block as a chunk sequence from that table.
+// The block compressor, JFLCompress, and its two halves: the scan of a block into a segment
+// table of runs and non-runs, and the rebuild of the block as a chunk sequence from that table.
 #pragma once
 
 #include <cstdint>
 #include <new>
 
 #include "JFLFormat.h"
+#include "Reporting.h"
 
 namespace JFLFile {
+
+// Rewrites a block of OLen bytes (positions 1..OLen) as a complete chunk sequence and sets
+// OLen to its length; shows "Block length=<OLen>" in `messages` (when there is one).
+void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen, TJFLMessageBox* messages);
+// The same, showing it in the bound message box.
+void JFLCompress(TJFLBlockContent& Block, std::uint8_t& OLen);
 
 inline constexpr int kSegmentRecords = kBlockContentSize;
 

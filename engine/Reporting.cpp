@@ -58,8 +58,8 @@ TJFLBinding::~TJFLBinding() {
     BindJFLSinks(previous_);
 }
 
-const TJFLOptions& JFLOptions() {
-    return BoundOptions ? *BoundOptions : kStartOptions;
+const TJFLOptions& OptionsOf(const TJFLSinks& sinks) {
+    return sinks.Options ? *sinks.Options : kStartOptions;
 }
 
 }  // namespace JFLFile

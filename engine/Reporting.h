@@ -1,7 +1,7 @@
 // How the engine reaches its user: a log pane, progress bars, the options state and a
-// message box. These are the engine's own small interfaces; the window, the command line
-// and the tests each plug in their own. An unbound sink (null) is simply not listening, and
-// the engine then spends nothing on it.
+// message box. These are the engine's own small interfaces; the windows, the command line
+// and the tests each plug in their own. A null sink is simply not listening, and the engine
+// then spends nothing on it.
 #pragma once
 
 #include <cstdint>
@@ -44,24 +44,9 @@ class TJFLMessageBox {
     virtual void Show(std::string_view text) = 0;
 };
 
-// The reporting sink, bound before each command; bindings last until the next one.
-extern TJFLLogPane* Memo;           // the log pane
-extern TJFLProgressBar* Progress;   // the overall bar
-extern TJFLProgressBar* Progress2;  // the per-file bar (packing only)
-
-void InitJFLMemoBox(TJFLLogPane* M);
-void InitJFLFileProgress(TJFLProgressBar* P);
-void InitJFLAdditionalProgress(TJFLProgressBar* P);
-
-// The options state and the message box, bound once by the program that hosts the engine.
-// Without a bound options state the engine reads the start values (everything off, the
-// default description path); without a message box nothing is shown.
-void InitJFLOptions(const TJFLOptions* O);
-void InitJFLMessageBox(TJFLMessageBox* B);
-const TJFLOptions& JFLOptions();
-extern TJFLMessageBox* JFLMessageBox;
-
-// Everything the engine reports to and reads from, as one program or one command binds it.
+// Everything one command reports to and reads from: its log pane, its overall and per-file
+// bars, the options state and the message box. Every engine operation takes the sinks it
+// reports to; a null one is nobody listening there.
 struct TJFLSinks {
     TJFLLogPane* Log = nullptr;
     TJFLProgressBar* Overall = nullptr;
@@ -70,7 +55,25 @@ struct TJFLSinks {
     TJFLMessageBox* Messages = nullptr;
 };
 
-// The sinks the engine is bound to now.
+// The sinks' options state; without one, the start values (everything off, the default
+// description path).
+const TJFLOptions& OptionsOf(const TJFLSinks& sinks);
+
+// ---- The bound sinks: what the default archive's routines (ArchiveAccess.h) report to ----
+extern TJFLLogPane* Memo;           // the log pane
+extern TJFLProgressBar* Progress;   // the overall bar
+extern TJFLProgressBar* Progress2;  // the per-file bar (packing only)
+extern TJFLMessageBox* JFLMessageBox;
+
+// Bound before each command; bindings last until the next one.
+void InitJFLMemoBox(TJFLLogPane* M);
+void InitJFLFileProgress(TJFLProgressBar* P);
+void InitJFLAdditionalProgress(TJFLProgressBar* P);
+// The options state and the message box, bound once by the program that hosts the engine.
+void InitJFLOptions(const TJFLOptions* O);
+void InitJFLMessageBox(TJFLMessageBox* B);
+
+// The sinks bound now.
 TJFLSinks BoundJFLSinks();
 // Binds all five (a null one: nothing listening there).
 void BindJFLSinks(const TJFLSinks& sinks);

@@ -1,20 +1,24 @@
-// The structure check: entries whose data would start past the end of the file.
-#include "JFLFile.h"
+#include "StructureCheck.h"
+
+#include "ArchiveAccess.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 
 namespace JFLFile {
 
-TStringList CheckJFLStructure() {
+TStringList CheckJFLStructure(TJFLArchive& archive) {
     TStringList report;
-    const std::int64_t length = JFLFileStream->Size();
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[i];
+    const std::int64_t length = archive.Stream().Size();
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
         if (static_cast<std::int64_t>(e.Offset) > length)
-            report.push_back(Concat("!1 ", e.Offset, ">", e.Size, " ", JFLEntryName(e)));
+            report.push_back(Concat("!1 ", e.Offset, ">", e.Size, " ", archive.EntryName(i)));
     }
     if (report.empty()) report.push_back("+0");
     return report;
+}
+
+TStringList CheckJFLStructure() {
+    return CheckJFLStructure(DefaultJFLArchive());
 }
 
 }  // namespace JFLFile

@@ -6,15 +6,15 @@
 #include <string>
 #include <unordered_set>
 
-#include "JFLFile.h"
+#include "JFLArchive.h"
 
 namespace JFLFile {
 
-// The naming of one unpack of the open archive, as it goes.
+// The naming of one unpack of an archive, as it goes.
 class TUnpackNaming {
   public:
-    // For the open archive's table.
-    TUnpackNaming();
+    // For the archive's table, which must outlive the naming.
+    explicit TUnpackNaming(const TJFLArchive& archive);
     // The file name for an entry named `name`: the name itself, or, once a file of that name
     // has been written, a counter and "_" before its last component ("0_name"), skipping every
     // name that the table bears or that this unpack wrote.
@@ -23,6 +23,7 @@ class TUnpackNaming {
     void Wrote(const std::string& outName);
 
   private:
+    const TJFLArchive& archive_;
     // Names as the file system tells them apart (FileNameKey): on Windows "A.TXT" and "a.txt"
     // are one file.
     std::unordered_set<std::string> tableNames_, written_;
@@ -30,6 +31,6 @@ class TUnpackNaming {
 
 // Each entry's file name in table order, as an unpack that writes every entry with a safe name
 // gives them. An unsafe name (UnsafeNameReason) is never written and stays as it is.
-TStringList UnpackFileNames();
+TStringList UnpackFileNames(const TJFLArchive& archive);
 
 }  // namespace JFLFile

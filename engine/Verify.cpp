@@ -4,10 +4,9 @@
 #include <memory>
 #include <unordered_set>
 
+#include "DirectoryListing.h"
 #include "EntryReading.h"
-#include "JFLFile.h"
 #include "LogLine.h"
-#include "NameEncoding.h"
 #include "Paths.h"
 #include "UnpackNames.h"
 
@@ -58,7 +57,7 @@ std::string Bytes(std::int64_t n) {
 
 }  // namespace
 
-TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
+TJFLVerifyResult VerifyJFLAgainstDirectory(TJFLArchive& jfl, const std::string& DirPath) {
     if (!DirectoryExists(DirPath)) throw EJFLError("\"" + DirPath + "\" is not a directory");
     using K = TJFLVerifyFinding;
     TJFLVerifyResult result;
@@ -66,14 +65,14 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
     const std::unordered_set<std::string> present(files.begin(), files.end());
     result.Files = static_cast<std::int32_t>(files.size());
 
-    const TStringList outNames = UnpackFileNames();
+    const TStringList outNames = UnpackFileNames(jfl);
     std::unordered_set<std::string> claimed;
-    TFileStream& archive = JFLReadingStream();
-    result.Entries = TotalFiles;
-    for (std::int32_t i = 0; i < TotalFiles; ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[i];
-        const std::string& outName = outNames[i];
-        const std::string label = UnpackedLabel(i, JFLEntryName(e), outName);
+    TFileStream& archive = jfl.ReadingStream();
+    result.Entries = jfl.Count();
+    for (std::int32_t i = 0; i < jfl.Count(); ++i) {
+        const TJFLFileEntry& e = jfl.Entries()[static_cast<std::size_t>(i)];
+        const std::string& outName = outNames[static_cast<std::size_t>(i)];
+        const std::string label = UnpackedLabel(i, jfl.EntryName(i), outName);
         const std::string path = JoinPath(DirPath, outName);
         auto finding = [&](K::TKind kind, const std::string& what, std::int64_t at = 0) {
             result.Findings.push_back({kind, i, outName, at, label + ": " + what});
@@ -97,7 +96,7 @@ TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath) {
             continue;
         }
         TComparer compare(*file);
-        const TDecodeResult decoded = DecodeJFLEntry(e, compare);
+        const TDecodeResult decoded = DecodeJFLEntry(archive, e, compare);
         if (decoded.EndedEarly) {
             finding(K::kEndsEarly, Concat("its data runs past the end of the archive at position ",
                                           archive.Position()));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "JFLArchive.h"
+
 namespace JFLFile {
 
 struct TJFLVerifyFinding {
@@ -37,6 +39,6 @@ struct TJFLVerifyResult {
 // shorter one's end. DirPath's files are the ones packing would take (GetDirContent); a file
 // is opened only when that listing holds it, so nothing outside DirPath is read. Raises
 // EJFLError when DirPath is not a directory. Changes nothing but the archive stream's position.
-TJFLVerifyResult VerifyJFLAgainstDirectory(const std::string& DirPath);
+TJFLVerifyResult VerifyJFLAgainstDirectory(TJFLArchive& archive, const std::string& DirPath);
 
 }  // namespace JFLFile

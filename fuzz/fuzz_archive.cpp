@@ -136,14 +136,14 @@ class TBar : public TJFLProgressBar {
 
 // Decodes every member as a listing would, counting its bytes: one chunk yields at most 130
 // bytes from at least 2 read, so a member never yields more than 65 times what was read.
-void ListMembers() {
-    for (std::int32_t i = 0; i < GetNumberOfEntries(); ++i) {
-        const TJFLFileEntry& e = JFLFileEntries[static_cast<std::size_t>(i)];
+void ListMembers(TJFLArchive& archive) {
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
         std::int64_t counted = 0;
-        const TDecodeResult r = DecodeJFLEntry(e, [&](const std::uint8_t*, std::size_t n) {
+        const TDecodeResult r = DecodeJFLEntry(archive, e, [&](const std::uint8_t*, std::size_t n) {
             counted += static_cast<std::int64_t>(n);
         });
-        const std::int64_t read = JFLFileStream->Position() - e.Offset;
+        const std::int64_t read = archive.Stream().Position() - e.Offset;
         if (counted != r.Written) Finding("the decoder's count differs from what it delivered");
         if (read < 0 || r.Written > 65 * read) Finding("a member yielded bytes that were not read");
     }
@@ -160,43 +160,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TLayout& l = *gLayout;
     static TCountingLog log;
     static TBar bar;
-    const TJFLBinding bound({&log, &bar});
+    const TJFLSinks sinks{&log, &bar};
 
     Prepare(l, data, size);
     try {
-        InitJFLForReading(l.archive.string());
+        TJFLArchive archive;
+        archive.OpenForReading(l.archive.string());
         try {
-            ListMembers();
+            ListMembers(archive);
         } catch (const EJFLError&) {
         }
         try {
-            CheckJFLStructure();
-            DeepCheckJFL();
+            CheckJFLStructure(archive);
+            DeepCheckJFL(archive);
         } catch (const EJFLError&) {
         }
         try {
-            CreateJFLDescriptionInText(l.description.string());
+            CreateJFLDescriptionInText(archive, l.description.string());
             ReadJFLDescription(l.description.string());
         } catch (const EJFLError&) {
         }
         try {
-            ExtractFullJFLToDirectory(l.inner.string());
+            ExtractFullJFLToDirectory(archive, l.inner.string(), sinks);
         } catch (const EJFLError&) {
         }
         try {
-            VerifyJFLAgainstDirectory(l.output.string());
+            VerifyJFLAgainstDirectory(archive, l.output.string());
         } catch (const EJFLError&) {
         }
     } catch (const EJFLError&) {
     }
-    UnInitJFL();
     try {
-        const TJFLNameEncoding names("CP932");
-        InitJFLForReading(l.archive.string());
-        ListJFLEntries();
+        TJFLArchive archive;
+        archive.OpenForReading(l.archive.string(), TJFLNames("CP932"));
+        ListJFLEntries(archive);
     } catch (const EJFLError&) {
     }
-    UnInitJFL();
     try {
         const TJFLDiffResult diff = DiffJFLArchives(l.archive.string(), l.copy.string());
         if (!diff.Findings.empty())

@@ -102,7 +102,7 @@ std::unique_ptr<TCodePage> OpenCodePage(unsigned number) {
 }
 
 namespace {
-bool utf8Paths = false;
+thread_local bool utf8Paths = false;  // each thread sets its own (TJFLNameEncoding)
 }  // namespace
 
 void SetUtf8Paths(bool on) {

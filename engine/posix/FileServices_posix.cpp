@@ -284,6 +284,33 @@ void AbortReplace(TReplacement& r) {
     r = TReplacement{};
 }
 
+namespace {
+
+TFileStamp StampFrom(const struct stat& st) {
+    TFileStamp stamp;
+    stamp.Device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.File = static_cast<std::uint64_t>(st.st_ino);
+    stamp.Size = static_cast<std::int64_t>(st.st_size);
+    stamp.Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+bool StampOf(TOsHandle h, TFileStamp& stamp) {
+    struct stat st;
+    if (::fstat(static_cast<int>(h), &st) != 0) return false;
+    stamp = StampFrom(st);
+    return true;
+}
+
+bool StampAt(const std::string& path, TFileStamp& stamp) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    stamp = StampFrom(st);
+    return true;
+}
+
 std::int64_t FileSize(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;

@@ -61,7 +61,7 @@ class TWindowsCodePage final : public TCodePage {
     UINT codePage_;
 };
 
-bool utf8Paths = false;
+thread_local bool utf8Paths = false;  // each thread sets its own (TJFLNameEncoding)
 
 }  // namespace
 

@@ -467,6 +467,41 @@ void AbortReplace(TReplacement& r) {
     r = TReplacement{};
 }
 
+namespace {
+
+TFileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+    TFileStamp stamp;
+    stamp.Device = info.dwVolumeSerialNumber;
+    stamp.File = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.Size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.Modified = (static_cast<std::int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+}  // namespace
+
+bool StampOf(TOsHandle h, TFileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(ToHandle(h), &info)) return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
+bool StampAt(const std::string& path, TFileStamp& stamp) {
+    // Asking for the attributes alone is not refused by a program that holds the file.
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL got = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (!got) return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
 std::int64_t FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;

@@ -18,7 +18,7 @@ class ArchiveDiff : public EngineTest {
     TJFLDiffResult Diff(const Bytes& a, const Bytes& b) {
         WriteFile(dir / "a.jfl", a);
         WriteFile(dir / "b.jfl", b);
-        return DiffJFLArchives(dir / "a.jfl", dir / "b.jfl");
+        return DiffJFLArchives(dir / "a.jfl", dir / "b.jfl", BoundJFLNames());
     }
 };
 

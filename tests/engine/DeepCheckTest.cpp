@@ -15,7 +15,7 @@ class DeepCheck : public EngineTest {
     std::vector<TJFLFinding> Check(const Bytes& archive) {
         const std::string path = dir / "deep.jfl";
         WriteFile(path, archive);
-        return WithOpenArchive([&] { InitJFLForReading(path); }, [] { return DeepCheckJFL(); });
+        return WithArchive(path, [](TJFLArchive& a) { return DeepCheckJFL(a); });
     }
 };
 

@@ -47,23 +47,21 @@ Bytes StoredOf(const Bytes& archive, const TJFLFileEntry& e) {
 // Every member of the archive at `path`, decoded, in table order.
 std::vector<Bytes> DecodedMembers(const std::string& path) {
     std::vector<Bytes> members;
-    WithOpenArchive([&] { InitJFLForReading(path); },
-                    [&] {
-                        for (const TJFLFileEntry& e : JFLFileEntries) {
-                            Bytes content;
-                            DecodeJFLEntry(e, [&](const std::uint8_t* b, std::size_t n) {
-                                content.insert(content.end(), b, b + n);
-                            });
-                            members.push_back(std::move(content));
-                        }
-                    });
+    WithArchive(path, [&](TJFLArchive& a) {
+        for (const TJFLFileEntry& e : a.Entries()) {
+            Bytes content;
+            DecodeJFLEntry(a, e, [&](const std::uint8_t* b, std::size_t n) {
+                content.insert(content.end(), b, b + n);
+            });
+            members.push_back(std::move(content));
+        }
+    });
     return members;
 }
 
 std::vector<TJFLFinding> DamageOf(const std::string& path) {
     std::vector<TJFLFinding> damage;
-    for (const TJFLFinding& f :
-         WithOpenArchive([&] { InitJFLForReading(path); }, [] { return DeepCheckJFL(); }))
+    for (const TJFLFinding& f : WithArchive(path, [](TJFLArchive& a) { return DeepCheckJFL(a); }))
         if (f.Damage) damage.push_back(f);
     return damage;
 }
@@ -130,6 +128,7 @@ std::string FileIn(const ScratchDir& d, const std::string& name, const Bytes& by
 class Editing : public EngineTest {
   protected:
     std::string archive = dir / "odd.jfl";
+    TJFLArchive opened;  // the archive as the last edit left it
     void SetUp() override {
         EngineTest::SetUp();
         WriteFile(archive, OddArchive());
@@ -141,12 +140,12 @@ class Editing : public EngineTest {
     std::string Edit(const std::function<void(TJFLEdit&)>& plan,
                      std::int64_t limit = kMaxArchiveSize) {
         return ErrorOf([&] {
-            WithOpenArchive([&] { InitJFLForEditing(archive); },
-                            [&] {
-                                TJFLEdit edit = StartJFLEdit();
-                                plan(edit);
-                                ApplyJFLEdit(edit, limit);
-                            });
+            opened.OpenForEditing(archive);
+            RunOnOpenArchive(opened, [&](TJFLArchive& a) {
+                TJFLEdit edit = StartJFLEdit(a);
+                plan(edit);
+                ApplyJFLEdit(edit, Sinks(), limit);
+            });
         });
     }
 };
@@ -331,7 +330,7 @@ TEST_P(EditTable, KeepsWhatItLeavesAloneAndWritesWhatItChanges) {
     EXPECT_LT(lastKeptOffset, firstAddedOffset);
     EXPECT_EQ(static_cast<std::int64_t>(after.size()), start + stored);
     EXPECT_TRUE(DamageOf(archive).empty());
-    EXPECT_EQ(TotalFiles, static_cast<std::int32_t>(c.Table.size()));
+    EXPECT_EQ(opened.Count(), static_cast<std::int32_t>(c.Table.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, EditTable, ::testing::ValuesIn(EditCases()));
@@ -417,7 +416,8 @@ TEST_F(Editing, EntriesAreAddressedByNameOrNumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Address);
         std::int32_t found = -1;
-        const std::string error = ErrorOf([&] { found = FindJFLEntry(c.Address); });
+        const std::string error =
+            ErrorOf([&] { found = FindJFLEntry(DefaultJFLArchive(), c.Address); });
         EXPECT_EQ(found, c.Entry);
         if (c.Entry < 0) {
             EXPECT_NE(error.find(c.Error), std::string::npos) << error;
@@ -572,25 +572,22 @@ TEST_F(Editing, UpdateBringsTheArchiveInLineWithItsUnpackedFolder) {
 
     // Without --remove-missing the member whose file is gone stays.
     TJFLEdit kept;
+    TJFLArchive edited;
     ASSERT_EQ(ErrorOf([&] {
-                  WithOpenArchive([&] { InitJFLForEditing(archive); },
-                                  [&] {
-                                      kept = StartJFLEdit();
-                                      PlanJFLUpdate(kept, out, false);
-                                      DiscardJFL();
-                                  });
+                  edited.OpenForEditing(archive);
+                  RunOnOpenArchive(edited, [&](TJFLArchive& a) {
+                      kept = StartJFLEdit(a);
+                      PlanJFLUpdate(kept, out, false);
+                      a.Discard();
+                  });
               }),
               "");
     EXPECT_EQ(kept.Changes.size(), 2u);
 
     TJFLEdit edit;
     ASSERT_EQ(ErrorOf([&] {
-                  WithOpenArchive([&] { InitJFLForEditing(archive); },
-                                  [&] {
-                                      edit = StartJFLEdit();
-                                      PlanJFLUpdate(edit, out, true);
-                                      ApplyJFLEdit(edit);
-                                  });
+                  edit = EditJFLArchive(edited, archive, {}, Sinks(),
+                                        [&](TJFLEdit& e) { PlanJFLUpdate(e, out, true); });
               }),
               "");
     std::vector<std::string> changes;
@@ -602,8 +599,8 @@ TEST_F(Editing, UpdateBringsTheArchiveInLineWithItsUnpackedFolder) {
     std::vector<std::string> names;
     for (const TJFLFileEntry& e : table) names.push_back(NameOf(e));
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "dup", "dup", "same.bin", "new.txt"}));
-    const TJFLVerifyResult verified = WithOpenArchive(
-        [&] { InitJFLForReading(archive); }, [&] { return VerifyJFLAgainstDirectory(out); });
+    const TJFLVerifyResult verified =
+        WithArchive(archive, [&](TJFLArchive& a) { return VerifyJFLAgainstDirectory(a, out); });
     EXPECT_TRUE(verified.Findings.empty());
 
     // Once in line, an update changes nothing and leaves the file alone.
@@ -611,12 +608,8 @@ TEST_F(Editing, UpdateBringsTheArchiveInLineWithItsUnpackedFolder) {
     const auto written = fs::last_write_time(archive);
     TJFLEdit again;
     ASSERT_EQ(ErrorOf([&] {
-                  WithOpenArchive([&] { InitJFLForEditing(archive); },
-                                  [&] {
-                                      again = StartJFLEdit();
-                                      PlanJFLUpdate(again, out, true);
-                                      ApplyJFLEdit(again);
-                                  });
+                  again = EditJFLArchive(edited, archive, {}, Sinks(),
+                                         [&](TJFLEdit& e) { PlanJFLUpdate(e, out, true); });
               }),
               "");
     EXPECT_TRUE(again.Changes.empty());

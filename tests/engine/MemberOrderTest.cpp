@@ -20,7 +20,8 @@ class MemberOrder : public EngineTest {
     void PackInOrder(const std::string& archive, const std::string& from,
                      const std::string& description) {
         const TStringList order = OrderJFLMembers(from, ReadJFLDescription(description));
-        WithOpenArchive([&] { InitJFLForWriting(archive); }, [&] { PackJFLFiles(order); });
+        WithOpenArchive([&] { InitJFLForWriting(archive); },
+                        [&] { PackJFLFiles(DefaultJFLArchive(), order, BoundJFLSinks()); });
     }
 };
 

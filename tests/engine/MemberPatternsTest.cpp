@@ -85,7 +85,7 @@ TEST_F(MemberPatterns, PatternsChooseEntriesOnceEachInTableOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TStringList unmatched;
-        EXPECT_EQ(FindJFLEntries(c.patterns, unmatched), c.found);
+        EXPECT_EQ(FindJFLEntries(DefaultJFLArchive(), c.patterns, unmatched), c.found);
         EXPECT_EQ(unmatched, c.unmatched);
     }
 }
@@ -97,9 +97,10 @@ TEST_F(MemberPatterns, ChosenEntriesAreWrittenAsUnpackWritesThem) {
                                          {"a.bmp", LiteralChunks(ToBytes("second"))},
                                          {"../c.bmp", LiteralChunks(ToBytes("evil"))}}));
     std::filesystem::create_directories(out);
-    InitJFLForReading(archive);
+    TJFLArchive opened;
+    opened.OpenForReading(archive);
     TJFLExtracted extracted;
-    EXPECT_EQ(ErrorOf([&] { extracted = ExtractJFLEntries({0, 2}, out); }), "");
+    EXPECT_EQ(ErrorOf([&] { extracted = ExtractJFLEntries(opened, {0, 2}, out, Sinks()); }), "");
     EXPECT_EQ(extracted.Files, 2);
     EXPECT_EQ(extracted.Bytes, 11);
     EXPECT_EQ(ReadFile(JoinPath(out, "a.bmp")), ToBytes("first"));
@@ -110,7 +111,7 @@ TEST_F(MemberPatterns, ChosenEntriesAreWrittenAsUnpackWritesThem) {
     // An unsafe name is skipped and reported once the rest is written.
     EXPECT_EQ(
         ErrorOf([&] {
-            ExtractJFLEntries({3, 1}, out);
+            ExtractJFLEntries(opened, {3, 1}, out, Sinks());
         }),
         "Damaged archive \"" + archive + "\": 1 entry was skipped for an unsafe name (3:../c.bmp)");
     EXPECT_EQ(ReadFile(JoinPath(out, "b.txt")), ToBytes("text"));

@@ -54,14 +54,14 @@ TEST_F(NameEncoding, EncodingsAreTakenByTheirUsualNames) {
               "Unknown encoding for names: \"CP99999\"");
     {
         const TJFLNameEncoding outer("cp1251");
-        EXPECT_EQ(BoundNameEncoding(), "CP1251");
+        EXPECT_EQ(BoundJFLNames().Encoding(), "CP1251");
         {
             const TJFLNameEncoding none("");
-            EXPECT_EQ(BoundNameEncoding(), "");
+            EXPECT_EQ(BoundJFLNames().Encoding(), "");
         }
-        EXPECT_EQ(BoundNameEncoding(), "CP1251");
+        EXPECT_EQ(BoundJFLNames().Encoding(), "CP1251");
     }
-    EXPECT_EQ(BoundNameEncoding(), "");
+    EXPECT_EQ(BoundJFLNames().Encoding(), "");
 }
 
 struct NameCase {
@@ -82,17 +82,18 @@ const NameCase kNames[] = {
 TEST_F(NameEncoding, StoredNamesDecodeToTextAndStoreBackToTheSameBytes) {
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(c.encoding);
-        const TJFLNameEncoding names(c.encoding);
+        const TJFLNames names(c.encoding);
         TJFLFileEntry e;
         e.Name = MakeJFLFileName(c.stored);
-        EXPECT_EQ(JFLEntryName(e), c.text);
-        EXPECT_EQ(ConvertJFLFileNameToString(JFLStoredName(c.text)), c.stored);
+        EXPECT_EQ(names.EntryName(e), c.text);
+        EXPECT_EQ(ConvertJFLFileNameToString(names.Stored(c.text)), c.stored);
     }
     // Without an encoding names are bytes, both ways.
+    const TJFLNames bytes;
     TJFLFileEntry e;
     e.Name = MakeJFLFileName(kNames[0].stored);
-    EXPECT_EQ(JFLEntryName(e), kNames[0].stored);
-    EXPECT_EQ(JFLStoredName(kNames[0].text), MakeJFLFileName(kNames[0].text));
+    EXPECT_EQ(bytes.EntryName(e), kNames[0].stored);
+    EXPECT_EQ(bytes.Stored(kNames[0].text), MakeJFLFileName(kNames[0].text));
 }
 
 TEST_F(NameEncoding, NamesThatDoNotConvertExactlyAreRefused) {
@@ -111,13 +112,13 @@ TEST_F(NameEncoding, NamesThatDoNotConvertExactlyAreRefused) {
     };
     for (const auto& c : stored) {
         SCOPED_TRACE(c.label);
-        const TJFLNameEncoding names(c.encoding);
+        const TJFLNames names(c.encoding);
         TJFLFileEntries entries(2);
         entries[0].Name = MakeJFLFileName("fine.txt");
         entries[1].Name = MakeJFLFileName(c.stored);
-        EXPECT_EQ(ErrorOf([&] { JFLEntryName(entries[1]); }),
+        EXPECT_EQ(ErrorOf([&] { names.EntryName(entries[1]); }),
                   "The name " + HexBytes(c.stored) + " is not " + c.encoding + " text");
-        EXPECT_EQ(ErrorOf([&] { RequireJFLTextNames(entries, "x.jfl"); }),
+        EXPECT_EQ(ErrorOf([&] { names.RequireText(entries, "x.jfl"); }),
                   std::string("1 name of \"x.jfl\" is not ") + c.encoding +
                       " text (entry 1: " + HexBytes(c.stored) + ")");
     }
@@ -136,20 +137,20 @@ TEST_F(NameEncoding, NamesThatDoNotConvertExactlyAreRefused) {
     };
     for (const auto& c : files) {
         SCOPED_TRACE(c.label);
-        const TJFLNameEncoding names(c.encoding);
-        EXPECT_EQ(ErrorOf([&] { JFLStoredName(c.name); }),
+        const TJFLNames names(c.encoding);
+        EXPECT_EQ(ErrorOf([&] { names.Stored(c.name); }),
                   "The file name \"" + c.name + "\" cannot be stored: " + c.reason);
         EXPECT_EQ(ErrorOf([&] {
-                      RequireJFLStorableNames({"ok.txt", JoinPath("d", c.name)});
+                      names.RequireStorable({"ok.txt", JoinPath("d", c.name)});
                   }),
                   std::string("1 file name cannot be stored in ") + c.encoding + " (\"" +
                       JoinPath("d", c.name) + "\": " + c.reason + ")");
     }
     // 200 bytes in the code page still fit, however many more their UTF-8 takes.
-    const TJFLNameEncoding names("CP932");
+    const TJFLNames names("CP932");
     std::string fits;
     for (int i = 0; i < 100; ++i) fits += Utf8(u8"日");
-    EXPECT_NO_THROW(RequireJFLStorableNames({fits}));
+    EXPECT_NO_THROW(names.RequireStorable({fits}));
 }
 
 TEST_F(NameEncoding, OpeningAnArchiveRefusesNamesThatAreNotText) {
@@ -197,7 +198,8 @@ TEST_F(NameEncoding, UnpackWritesTheTextsNamesAndPackingThemGivesTheSameArchive)
         }
         EXPECT_EQ(GetDirFiles(unpacked, false).size(), texts.size());
 
-        WithOpenArchive([&] { InitJFLForWriting(repacked); }, [&] { PackJFLFiles(paths); });
+        WithOpenArchive([&] { InitJFLForWriting(repacked); },
+                        [&] { PackJFLFiles(DefaultJFLArchive(), paths, BoundJFLSinks()); });
         EXPECT_EQ(ReadFile(repacked), original);
     }
 }
@@ -222,9 +224,9 @@ TEST_F(NameEncoding, TheDescriptionAndTheUnpackNamesAreText) {
         std::string::npos)
         << text;
 #ifdef _WIN32
-    EXPECT_EQ(UnpackFileNames(), (TStringList{lower, "0_" + upper}));
+    EXPECT_EQ(UnpackFileNames(DefaultJFLArchive()), (TStringList{lower, "0_" + upper}));
 #else
-    EXPECT_EQ(UnpackFileNames(), (TStringList{lower, upper}));
+    EXPECT_EQ(UnpackFileNames(DefaultJFLArchive()), (TStringList{lower, upper}));
 #endif
 }
 

@@ -526,8 +526,10 @@ TEST_F(Packing, StopsBeforeOutgrowingThePositions) {
 
     auto packWithin = [&](std::int64_t limit) {
         return ErrorOf([&] {
-            WithOpenArchive([&] { InitJFLForWriting(archive); },
-                            [&] { PackDirectoryIntoJFL(src, limit); });
+            TJFLArchive packed;
+            packed.OpenForWriting(archive);
+            RunOnOpenArchive(packed,
+                             [&](TJFLArchive& a) { PackDirectoryIntoJFL(a, src, Sinks(), limit); });
         });
     };
     EXPECT_EQ(packWithin(full), "") << "an archive of exactly the limit is fine";

@@ -25,8 +25,8 @@ class Verify : public EngineTest {
         return path;
     }
     TJFLVerifyResult Run(const std::string& archive, const std::string& against) {
-        return WithOpenArchive([&] { InitJFLForReading(archive); },
-                               [&] { return VerifyJFLAgainstDirectory(against); });
+        return WithArchive(archive,
+                           [&](TJFLArchive& a) { return VerifyJFLAgainstDirectory(a, against); });
     }
 };
 
@@ -61,9 +61,7 @@ TEST_F(Verify, NamesAreTheOnesUnpackingWrites) {
         std::vector<std::pair<std::string, Bytes>> members;
         for (const std::string& name : c.stored) members.push_back({name, {}});
         const std::string path = Write(ArchiveOfStreams(members));
-        EXPECT_EQ(
-            WithOpenArchive([&] { InitJFLForReading(path); }, [] { return UnpackFileNames(); }),
-            c.written)
+        EXPECT_EQ(WithArchive(path, [](TJFLArchive& a) { return UnpackFileNames(a); }), c.written)
             << c.stored.size() << " names, the first " << c.stored.front();
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "JFLCommands.h"
 #include "JFLFile.h"
 
 namespace kelvorn_test {
@@ -115,6 +116,8 @@ class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    // The recording sinks, as an operation on an archive of the test's own takes them.
+    JFLFile::TJFLSinks Sinks() { return {&log, &overall, &perFile, &options, &messages}; }
     RecordingLog log;
     RecordingBar overall, perFile;
     FakeOptions options;
@@ -122,6 +125,14 @@ class EngineTest : public ::testing::Test {
     ScratchDir dir;
     std::optional<JFLFile::TJFLBinding> bound;
 };
+
+// Opens the archive at `path` for reading with the names bound on this thread, runs f on it and
+// closes it (JFLFile::ReadJFLArchive).
+template <class F>
+auto WithArchive(const std::string& path, F&& f) {
+    JFLFile::TJFLArchive archive;
+    return JFLFile::ReadJFLArchive(archive, path, JFLFile::BoundJFLNames(), std::forward<F>(f));
+}
 
 // Runs f and returns the message of the JFLFile::EJFLError it raises ("" when none).
 template <class F>

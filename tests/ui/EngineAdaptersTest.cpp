@@ -98,7 +98,7 @@ TEST_F(EngineAdapters, MessageBoxShowsOneTextWithOk) {
 }
 
 TEST_F(EngineAdapters, OptionsAreReadFromTheControlsWhenAsked) {
-    const JFLFile::TJFLOptions& o = JFLFile::JFLOptions();
+    const JFLFile::TJFLOptions& o = JFLFile::OptionsOf(JFLFile::BoundJFLSinks());
     frm_options->chk_RLE_compression->setChecked(true);
     frm_options->txt_descriptor->setText("one.txt");
     EXPECT_TRUE(o.RLECompression());

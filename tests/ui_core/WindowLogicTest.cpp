@@ -261,7 +261,7 @@ TEST_F(WindowLogic, DescriptionTickEnablesTheGroupAndKeepsThePath) {
 // The engine reads the dialog's controls at the moment it needs them, and shows its messages
 // over the main window after every line logged so far has reached the pane.
 TEST_F(WindowLogic, EngineReadsTheDialogAndShowsItsMessagesOverTheMainWindow) {
-    const JFLFile::TJFLOptions& o = JFLFile::JFLOptions();
+    const JFLFile::TJFLOptions& o = JFLFile::OptionsOf(JFLFile::BoundJFLSinks());
     options.RLE = true;
     options.Descriptor = "one.txt";
     EXPECT_TRUE(o.RLECompression());
