@@ -1,5 +1,6 @@
-// kelvorn-cli: pack, unpack, list, check, extract, describe, verify and diff JFL archives from
-// scripts.
+// kelvorn-cli: JFL archives from scripts. Commands: pack, unpack, list, check, extract,
+// describe, verify, diff, and the edits in place add, replace, remove, rename and update
+// (CommandLine.cpp parses them, Commands.cpp and EditCommands.cpp run them on the engine).
 #include <cstdio>
 #include <exception>
 

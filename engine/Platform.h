@@ -126,6 +126,10 @@ std::string SystemNameReason(std::string_view name);
 void CatchInterrupts();
 // The signal number of the request to stop, or 0 while none came.
 int InterruptRequest();
+// What an event loop can wait on to learn of the first request while no command runs: a
+// descriptor that becomes readable (POSIX), an event that is set (Windows); kNoHandle before
+// CatchInterrupts.
+TOsHandle InterruptNotice();
 
 // ---- The rest ----
 // Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid

@@ -94,5 +94,8 @@ class TJFLBinding {
 // The description file path the options start with: "c:\temp\descriptor.txt" on Windows,
 // the same name in the temporary directory elsewhere (defined by the platform layer).
 std::string DefaultDescriptorPath();
+// The folder the main window's path fields start with: "D:\temp\2\fron1" on Windows, the
+// same names below the temporary directory elsewhere (defined by the platform layer).
+std::string DefaultWorkFolder();
 
 }  // namespace JFLFile

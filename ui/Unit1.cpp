@@ -52,28 +52,28 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::btn_dirClick() {
-    kelvorn_ui::btn_dirClick(*this);
+    kelvorn_ui::PickFolder(*this);
 }
 void TForm1::btn_fileClick() {
-    kelvorn_ui::btn_fileClick(*this);
+    kelvorn_ui::PickArchive(*this);
 }
 void TForm1::btn_packClick() {
-    kelvorn_ui::btn_packClick(*this);
+    kelvorn_ui::PackFolder(*this);
 }
 void TForm1::btn_unpackClick() {
-    kelvorn_ui::btn_unpackClick(*this);
+    kelvorn_ui::UnpackArchive(*this);
 }
 void TForm1::btn_checkJFLClick() {
-    kelvorn_ui::btn_checkJFLClick(*this);
+    kelvorn_ui::CheckArchive(*this);
 }
 void TForm1::Button2Click() {
-    kelvorn_ui::Button2Click(*this);
+    kelvorn_ui::SaveLog(*this);
 }
 void TForm1::Button3Click() {
-    kelvorn_ui::Button3Click(*this);
+    kelvorn_ui::DeleteLog(*this);
 }
 void TForm1::Button4Click() {
-    kelvorn_ui::Button4Click(*this);
+    kelvorn_ui::ToggleOptions(*this);
 }
 
 // ---- The view ----

@@ -33,11 +33,11 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QWidget(parent) {
 }
 
 void Tfrm_options::chk_desc_createChange() {
-    kelvorn_ui::chk_desc_createChange(*this);
+    kelvorn_ui::FollowDescriptionTick(*this);
 }
 
 void Tfrm_options::btn_descriptorClick() {
-    kelvorn_ui::btn_descriptorClick(*this);
+    kelvorn_ui::PickDescriptionFile(*this);
 }
 
 // ---- The view ----

@@ -1,5 +1,6 @@
 // The rules for names and paths on POSIX systems, and the rest of the platform layer that is
 // not about file handles.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,18 +38,26 @@ namespace {
 
 std::atomic<int> interruptRequest{0};
 static_assert(std::atomic<int>::is_always_lock_free, "touched from a signal handler");
+int noticePipe[2] = {-1, -1};  // its read end becomes readable at the first request
 
 void OnInterrupt(int signal) {
     if (interruptRequest.exchange(signal) != 0) {
         // Asked twice: the process ends as the signal ends it by default.
         ::signal(signal, SIG_DFL);
         ::raise(signal);
+        return;
+    }
+    const char byte = 1;
+    if (noticePipe[1] >= 0) {
+        [[maybe_unused]] const auto written = ::write(noticePipe[1], &byte, 1);
     }
 }
 
 }  // namespace
 
 void CatchInterrupts() {
+    if (noticePipe[0] < 0 && ::pipe2(noticePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        noticePipe[0] = noticePipe[1] = -1;
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -60,17 +69,34 @@ int InterruptRequest() {
     return interruptRequest.load(std::memory_order_relaxed);
 }
 
+TOsHandle InterruptNotice() {
+    return noticePipe[0] >= 0 ? noticePipe[0] : kNoHandle;
+}
+
 }  // namespace platform
 
 std::string FileNameKey(std::string_view name) {
     return std::string(name);
 }
 
-std::string DefaultDescriptorPath() {
+namespace {
+
+// The temporary directory, where the Windows defaults' "c:\temp" and "D:\temp" go here.
+std::string TemporaryDirectory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = tmp && *tmp ? tmp : "/tmp";
     if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir + "/descriptor.txt";
+    return dir;
+}
+
+}  // namespace
+
+std::string DefaultDescriptorPath() {
+    return TemporaryDirectory() + "/descriptor.txt";
+}
+
+std::string DefaultWorkFolder() {
+    return TemporaryDirectory() + "/2/fron1";
 }
 
 }  // namespace JFLFile

@@ -77,12 +77,14 @@ void LowerThreadPriority() {
 namespace {
 
 std::atomic<int> interruptRequest{0};
+HANDLE interruptNotice = nullptr;  // set at the first request
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const int signal = event == CTRL_C_EVENT       ? SIGINT
                        : event == CTRL_BREAK_EVENT ? SIGBREAK
                                                    : SIGTERM;
     if (interruptRequest.exchange(signal) != 0) return FALSE;  // asked twice: the default ends it
+    if (interruptNotice) ::SetEvent(interruptNotice);
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
         // Windows ends the process as soon as this returns: give the command the few seconds
         // it is allowed to undo what it was writing (the process's exit ends this wait).
@@ -94,7 +96,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 void CatchInterrupts() {
+    if (!interruptNotice) interruptNotice = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+TOsHandle InterruptNotice() {
+    return interruptNotice ? reinterpret_cast<TOsHandle>(interruptNotice) : kNoHandle;
 }
 
 int InterruptRequest() {
@@ -128,6 +135,10 @@ std::string FileNameKey(std::string_view name) {
 
 std::string DefaultDescriptorPath() {
     return "c:\\temp\\descriptor.txt";
+}
+
+std::string DefaultWorkFolder() {
+    return "D:\\temp\\2\\fron1";
 }
 
 }  // namespace JFLFile

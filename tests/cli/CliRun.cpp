@@ -6,7 +6,10 @@
 #include <iterator>
 
 #ifdef _WIN32
-#include "WindowsApi.h"
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <spawn.h>

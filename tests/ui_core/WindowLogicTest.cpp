@@ -79,7 +79,7 @@ TEST_F(WindowLogic, PackThenUnpackRunTheEnginesCommands) {
 
     main.Archive = dir / "fron1.jfl";
     main.Directory = src;
-    Click(kelvorn_ui::btn_packClick);
+    Click(kelvorn_ui::PackFolder);
     EXPECT_EQ(ReadFile(main.Archive), ReadFile(dir / "engine.jfl"));
     std::vector<std::string> expected{""};
     expected.insert(expected.end(), engineLog.Lines.begin(), engineLog.Lines.end());
@@ -96,7 +96,7 @@ TEST_F(WindowLogic, PackThenUnpackRunTheEnginesCommands) {
     fs::create_directory(out);
     main.Directory = out;
     main.PerFile.SetPosition(77);
-    Click(kelvorn_ui::btn_unpackClick);
+    Click(kelvorn_ui::UnpackArchive);
     for (const auto& [member, content] : kMembers)
         EXPECT_EQ(ReadFile(out + "/fron1/" + member), content) << member;
     const std::vector<std::string> lines = PaneLines();
@@ -111,7 +111,7 @@ TEST_F(WindowLogic, PackThenUnpackRunTheEnginesCommands) {
 TEST_F(WindowLogic, CheckLogsItsFindings) {
     main.Archive = dir / "check.jfl";
     WriteFile(main.Archive, ArchiveBytes({{99999, 3, "far"}}, {}));
-    Click(kelvorn_ui::btn_checkJFLClick);
+    Click(kelvorn_ui::CheckArchive);
     EXPECT_EQ(PaneLines(), (std::vector<std::string>{"", "!1 99999>3 far"}));
 }
 
@@ -124,7 +124,7 @@ TEST_F(WindowLogic, FailedCommandShowsTheErrorBox) {
         main.Answers.AbortInErrorBox = abort;
         main.Archive = dir / "missing.jfl";
         main.Overall.SetPosition(40);
-        Click(kelvorn_ui::btn_unpackClick);
+        Click(kelvorn_ui::UnpackArchive);
         EXPECT_EQ(main.Answers.ErrorBoxes,
                   std::vector<std::string>{"Unable to open file \"" + main.Archive + "\"."});
         EXPECT_EQ(main.Answers.EndProgramCalls, abort ? 1 : 0);
@@ -173,13 +173,13 @@ TEST_F(WindowLogic, SaveLogWritesThePanesLinesWithCrLf) {
         SCOPED_TRACE(c.name);
         main.Log.Text = std::string(kelvorn_ui::kStartLogText);
         WriteFile(path, Repeat('z', 100));  // replaced, whatever was there
-        if (c.clearFirst) Click(kelvorn_ui::Button3Click);
+        if (c.clearFirst) Click(kelvorn_ui::DeleteLog);
         main.Log.Text += c.typed;
         kelvorn_ui::RunHandler(main, [&] {
             for (const std::string& line : c.logged) main.Log.Append(line);
         });
         main.Answers.Pickers = {path};
-        Click(kelvorn_ui::Button2Click);
+        Click(kelvorn_ui::SaveLog);
         EXPECT_EQ(ReadText(path), c.saved);
         EXPECT_EQ(main.Answers.PickersRun.back(), TPicker::Savelog);
     }
@@ -192,7 +192,7 @@ TEST_F(WindowLogic, FailedSaveLogKeepsThePaneAndTheFile) {
     main.Answers.Pickers = {path};
     {
         const JFLFile::TFileStream holder(path, JFLFile::TFileMode::OpenRead);
-        Click(kelvorn_ui::Button2Click);
+        Click(kelvorn_ui::SaveLog);
     }
     EXPECT_EQ(main.Answers.ErrorBoxes,
               std::vector<std::string>{"Unable to create file \"" + path + "\"."});
@@ -209,13 +209,13 @@ TEST_F(WindowLogic, PickersFillTheirFieldOnlyWhenConfirmed) {
         std::function<void()> click;
         std::function<std::string()> field;
     } pickers[] = {
-        {"directory", TPicker::SelectDirectory, [&] { Click(kelvorn_ui::btn_dirClick); },
+        {"directory", TPicker::SelectDirectory, [&] { Click(kelvorn_ui::PickFolder); },
          [&] { return main.Directory; }},
-        {"archive", TPicker::OpenDialog, [&] { Click(kelvorn_ui::btn_fileClick); },
+        {"archive", TPicker::OpenDialog, [&] { Click(kelvorn_ui::PickArchive); },
          [&] { return main.Archive; }},
         {"descriptor", TPicker::descriptor_save,
          [&] {
-             kelvorn_ui::RunHandler(options, [&] { kelvorn_ui::btn_descriptorClick(options); });
+             kelvorn_ui::RunHandler(options, [&] { kelvorn_ui::PickDescriptionFile(options); });
          },
          [&] { return options.Descriptor; }},
     };
@@ -234,17 +234,17 @@ TEST_F(WindowLogic, PickersFillTheirFieldOnlyWhenConfirmed) {
     }
 
     main.Answers.Pickers = {std::nullopt};
-    Click(kelvorn_ui::Button2Click);
+    Click(kelvorn_ui::SaveLog);
     EXPECT_TRUE(fs::is_empty(dir.Path())) << "a cancelled save log writes nothing";
 }
 
 TEST_F(WindowLogic, OptionsButtonTogglesTheDialog) {
     for (bool shown : {true, false, true}) {
-        Click(kelvorn_ui::Button4Click);
+        Click(kelvorn_ui::ToggleOptions);
         EXPECT_EQ(main.OptionsShown, shown);
     }
     main.OptionsShown = false;  // the dialog's close box
-    Click(kelvorn_ui::Button4Click);
+    Click(kelvorn_ui::ToggleOptions);
     EXPECT_TRUE(main.OptionsShown);
 }
 
@@ -252,7 +252,7 @@ TEST_F(WindowLogic, DescriptionTickEnablesTheGroupAndKeepsThePath) {
     options.Descriptor = "kept.txt";
     for (bool on : {true, false, true}) {
         options.DescCreate = on;
-        kelvorn_ui::RunHandler(options, [&] { kelvorn_ui::chk_desc_createChange(options); });
+        kelvorn_ui::RunHandler(options, [&] { kelvorn_ui::FollowDescriptionTick(options); });
         EXPECT_EQ(options.GroupEnabled, on);
         EXPECT_EQ(options.Descriptor, "kept.txt");
     }
@@ -286,7 +286,7 @@ TEST_F(WindowLogic, DescriptionFileFollowsTheDialogAtEachUnpack) {
     const std::string src = MemberDir("fron1");
     main.Archive = dir / "fron1.jfl";
     main.Directory = src;
-    Click(kelvorn_ui::btn_packClick);
+    Click(kelvorn_ui::PackFolder);
     main.Directory = dir.Str();
     const struct {
         bool tick;
@@ -297,7 +297,7 @@ TEST_F(WindowLogic, DescriptionFileFollowsTheDialogAtEachUnpack) {
     for (const auto& s : steps) {
         options.DescCreate = s.tick;
         options.Descriptor = dir / s.path;
-        Click(kelvorn_ui::btn_unpackClick);
+        Click(kelvorn_ui::UnpackArchive);
         EXPECT_EQ(fs::exists(dir / s.path), s.written) << s.path;
     }
     EXPECT_TRUE(main.Answers.ErrorBoxes.empty());

@@ -9,66 +9,61 @@
 namespace kelvorn_ui {
 
 std::string DefaultDirectoryPath() {
-#ifdef _WIN32
-    return "D:\\temp\\2\\fron1";
-#else
-    const std::string descriptor = JFLFile::DefaultDescriptorPath();
-    return descriptor.substr(0, descriptor.rfind(JFLFile::PathDelim) + 1) + "2/fron1";
-#endif
+    return JFLFile::DefaultWorkFolder();
 }
 
 std::string DefaultArchivePath() {
     return DefaultDirectoryPath() + ".jfl";
 }
 
-void btn_dirClick(TMainView& view) {
+void PickFolder(TMainView& view) {
     std::string path;
     if (view.RunPicker(TPicker::SelectDirectory, path)) view.SetDirectoryField(path);
 }
 
-void btn_fileClick(TMainView& view) {
+void PickArchive(TMainView& view) {
     std::string path;
     if (view.RunPicker(TPicker::OpenDialog, path)) view.SetArchiveField(path);
 }
 
-void btn_packClick(TMainView& view) {
+void PackFolder(TMainView& view) {
     JFLFile::InitJFLMemoBox(&view.LogPane());
     JFLFile::InitJFLFileProgress(&view.OverallBar());
     JFLFile::InitJFLAdditionalProgress(&view.PerFileBar());
     JFLFile::RunPackCommand(view.ArchiveField(), view.DirectoryField());
 }
 
-void btn_unpackClick(TMainView& view) {
+void UnpackArchive(TMainView& view) {
     JFLFile::InitJFLMemoBox(&view.LogPane());
     JFLFile::InitJFLFileProgress(&view.OverallBar());
     JFLFile::RunUnpackCommand(view.ArchiveField(), view.DirectoryField());
 }
 
-void btn_checkJFLClick(TMainView& view) {
+void CheckArchive(TMainView& view) {
     JFLFile::InitJFLMemoBox(&view.LogPane());
     JFLFile::InitJFLFileProgress(&view.OverallBar());
     for (const std::string& finding : JFLFile::RunCheckCommand(view.ArchiveField()))
         view.LogPane().Append(finding);
 }
 
-void Button2Click(TMainView& view) {
+void SaveLog(TMainView& view) {
     std::string path;
     if (view.RunPicker(TPicker::Savelog, path)) WriteLogFile(LogLinesOf(view.LogText()), path);
 }
 
-void Button3Click(TMainView& view) {
+void DeleteLog(TMainView& view) {
     view.ClearLog();
 }
 
-void Button4Click(TMainView& view) {
+void ToggleOptions(TMainView& view) {
     view.SetOptionsVisible(!view.OptionsVisible());
 }
 
-void chk_desc_createChange(TOptionsView& view) {
+void FollowDescriptionTick(TOptionsView& view) {
     view.SetDescriptionGroupEnabled(view.Ticked(TOptionsView::kDescCreate));
 }
 
-void btn_descriptorClick(TOptionsView& view) {
+void PickDescriptionFile(TOptionsView& view) {
     std::string path;
     if (view.RunPicker(TPicker::descriptor_save, path)) view.SetDescriptorField(path);
 }
@@ -83,6 +78,11 @@ void RunHandler(TWindowView& view, const std::function<void()>& handler) {
     BeginCommand();
     try {
         handler();
+        EndCommand();
+        return;
+    } catch (const JFLFile::EJFLInterrupted&) {
+        // The program was asked to end: the command has undone what it was writing, and the
+        // window closes next; no box to wait on.
         EndCommand();
         return;
     } catch (const std::exception& e) {

@@ -76,28 +76,35 @@ class TOptionsView : public TWindowView {
 std::string DefaultDirectoryPath();
 std::string DefaultArchivePath();
 
-// ---- The main window's handlers ----
-void btn_dirClick(TMainView& view);
-void btn_fileClick(TMainView& view);
+// ---- The main window's handlers (the form's btn_dirClick, btn_fileClick, ... call them) ----
+// "...": the folder picker into the directory field; the archive picker into the archive field.
+void PickFolder(TMainView& view);
+void PickArchive(TMainView& view);
 // Binds the log pane and both bars, then InitJFLForWriting, CreateFullJFLFromDirectory,
 // UnInitJFL with the fields' text.
-void btn_packClick(TMainView& view);
+void PackFolder(TMainView& view);
 // Binds the log pane and the overall bar, then InitJFLForReading,
 // ExtractFullJFLToDirectory, UnInitJFL.
-void btn_unpackClick(TMainView& view);
+void UnpackArchive(TMainView& view);
 // As Unpack, with CheckJFLStructure; its findings go to the log pane line by line.
-void btn_checkJFLClick(TMainView& view);
-void Button2Click(TMainView& view);  // save log
-void Button3Click(TMainView& view);  // delete log
-void Button4Click(TMainView& view);  // Options...
+void CheckArchive(TMainView& view);
+// "save log": the log pane's lines to a file the save picker names (LogText.h).
+void SaveLog(TMainView& view);
+// "delete log": the log pane emptied.
+void DeleteLog(TMainView& view);
+// "Options...": the options dialog shown, or hidden again.
+void ToggleOptions(TMainView& view);
 
-// ---- The options dialog's handlers ----
-void chk_desc_createChange(TOptionsView& view);
-void btn_descriptorClick(TOptionsView& view);
+// ---- The options dialog's handlers (chk_desc_createChange, btn_descriptorClick) ----
+// The description group enabled while its tick is set.
+void FollowDescriptionTick(TOptionsView& view);
+// The save picker into the description file's field.
+void PickDescriptionFile(TOptionsView& view);
 
 // ---- The handler boundary ----
 // Runs one handler as a command (CommandPacing.h). An error that leaves it ends it there and
-// is shown in the view's error box; when the user chooses Abort the program ends. Nothing
+// is shown in the view's error box; when the user chooses Abort the program ends. A command
+// stopped by a request to end the program (EJFLInterrupted) just ends. Nothing
 // else in the program catches errors.
 void RunHandler(TWindowView& view, const std::function<void()>& handler);
 // The message as the error box shows it: a full stop added when it does not end with one.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WindowLogic.h"
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
 

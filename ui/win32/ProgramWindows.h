@@ -8,7 +8,7 @@
 
 #include "NativeAdapters.h"
 #include "WindowLogic.h"
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
 

@@ -111,21 +111,21 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
 void TForm1::Clicked(HWND control) {
     void (*handler)(TMainView&) = nullptr;
     if (control == btn_dir)
-        handler = kelvorn_ui::btn_dirClick;
+        handler = kelvorn_ui::PickFolder;
     else if (control == btn_file)
-        handler = kelvorn_ui::btn_fileClick;
+        handler = kelvorn_ui::PickArchive;
     else if (control == btn_pack)
-        handler = kelvorn_ui::btn_packClick;
+        handler = kelvorn_ui::PackFolder;
     else if (control == btn_unpack)
-        handler = kelvorn_ui::btn_unpackClick;
+        handler = kelvorn_ui::UnpackArchive;
     else if (control == btn_checkJFL)
-        handler = kelvorn_ui::btn_checkJFLClick;
+        handler = kelvorn_ui::CheckArchive;
     else if (control == Button2)
-        handler = kelvorn_ui::Button2Click;
+        handler = kelvorn_ui::SaveLog;
     else if (control == Button3)
-        handler = kelvorn_ui::Button3Click;
+        handler = kelvorn_ui::DeleteLog;
     else if (control == Button4)
-        handler = kelvorn_ui::Button4Click;
+        handler = kelvorn_ui::ToggleOptions;
     if (handler) RunHandler(*this, [this, handler] { handler(*this); });
 }
 

@@ -8,7 +8,7 @@
 
 #include "NativeAdapters.h"
 #include "WindowLogic.h"
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 class TForm1 final : public kelvorn_ui::TMainView {
   public:

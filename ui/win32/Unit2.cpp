@@ -112,9 +112,9 @@ LRESULT CALLBACK Tfrm_options::Procedure(HWND window, UINT message, WPARAM wPara
 
 void Tfrm_options::Clicked(HWND control) {
     if (control == chk_desc_create)
-        RunHandler(*this, [this] { kelvorn_ui::chk_desc_createChange(*this); });
+        RunHandler(*this, [this] { kelvorn_ui::FollowDescriptionTick(*this); });
     else if (control == btn_descriptor)
-        RunHandler(*this, [this] { kelvorn_ui::btn_descriptorClick(*this); });
+        RunHandler(*this, [this] { kelvorn_ui::PickDescriptionFile(*this); });
 }
 
 // ---- The view ----

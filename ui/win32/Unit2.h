@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WindowLogic.h"
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 class Tfrm_options final : public kelvorn_ui::TOptionsView {
   public:

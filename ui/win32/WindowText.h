@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "WindowsApi.h"
+#include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
 

@@ -1,0 +1,11 @@
+// The Windows API as the windows use it: without the min and max macros, which would break
+// std::min and std::max, and without the rarely used parts that slow every build down.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
