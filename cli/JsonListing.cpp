@@ -2,31 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NameEncoding.h"
-#include "Utf8.h"
+#include "NameText.h"
 
 namespace kelvorn_cli {
 
-namespace {
-
-// The bytes as JSON text: valid UTF-8 as it is, any other byte as the character of its number.
-std::string JsonText(std::string_view bytes) {
-    std::string text;
-    char32_t cp;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = JFLFile::Utf8SequenceAt(bytes, i, cp);
-        if (n == 0) {
-            JFLFile::AppendUtf8(text, static_cast<unsigned char>(bytes[i]));
-            ++i;
-        } else {
-            text.append(bytes.substr(i, n));
-            i += n;
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 void PrintJsonListing(const std::string& archive, const std::string& names,
                       const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out) {
@@ -35,7 +14,7 @@ void PrintJsonListing(const std::string& archive, const std::string& names,
     for (const JFLFile::TJFLListedEntry& r : rows)
         entries.push_back({
             {"index", r.Index},
-            {"name", JsonText(r.Name)},
+            {"name", r.Shown.Text},
             {"name_hex", JFLFile::HexBytes(r.StoredName, "")},
             {"offset", r.Offset},
             {"size", r.Size},
@@ -43,7 +22,7 @@ void PrintJsonListing(const std::string& archive, const std::string& names,
             {"damage", r.EndedEarly ? Json("data ends early") : Json(nullptr)},
         });
     const Json document = {
-        {"archive", JsonText(archive)},
+        {"archive", JFLFile::ShowJFLPath(archive)},
         {"names", names.empty() ? Json(nullptr) : Json(names)},
         {"count", rows.size()},
         {"entries", std::move(entries)},

@@ -11,10 +11,9 @@ namespace kelvorn_cli {
 
 // {"archive": path, "names": the encoding `names` or null, "count": n, "entries": [{"index",
 // "name", "name_hex", "offset", "size", "length", "damage"}, ...]}, indented, ASCII only. A
-// name is its text (as JFLEntryName gives it); a byte of it that is no part of UTF-8 text
-// stands for itself, as the escape of the character of the same number ("\u00e9"), and
-// "name_hex" always holds the stored bytes exactly (upper-case hex digits). "damage" is null, or
-// what is wrong.
+// name is its text as the engine shows names (ShowJFLName: a byte that is not text as "\xe9"),
+// and "name_hex" always holds the stored bytes exactly (upper-case hex digits). "damage" is
+// null, or what is wrong.
 void PrintJsonListing(const std::string& archive, const std::string& names,
                       const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out);
 

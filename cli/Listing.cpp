@@ -48,7 +48,7 @@ void PrintListing(const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* 
     cells.push_back({"Index", "Name", "Offset", "Size", "Length", false});
     std::int64_t total = 0;
     for (const JFLFile::TJFLListedEntry& r : rows) {
-        cells.push_back({Concat("#", r.Index), Printable(r.Name), Concat(r.Offset), Concat(r.Size),
+        cells.push_back({Concat("#", r.Index), Printable(r.Shown.Text), Concat(r.Offset), Concat(r.Size),
                          Concat(r.Length), r.EndedEarly});
         total += r.Length;
     }

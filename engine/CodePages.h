@@ -32,6 +32,10 @@ class TCodePage {
 // cannot convert it.
 std::unique_ptr<TCodePage> OpenCodePage(unsigned number);
 
+// The code page of the system's own 8-bit text, in Windows' numbering: the ANSI code page on
+// Windows, UTF-8 (65001) elsewhere.
+unsigned SystemCodePage();
+
 // Whether the engine's 8-bit paths and names are UTF-8 text, on the calling thread. Off, they
 // are the bytes the system's own 8-bit interface takes (on Windows the ANSI code page); on,
 // Windows gets the wide-character names they spell. Elsewhere paths are bytes either way and

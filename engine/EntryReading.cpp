@@ -8,7 +8,9 @@ std::vector<TJFLListedEntry> ListJFLEntries(TJFLArchive& archive) {
     for (std::int32_t i = 0; i < archive.Count(); ++i) {
         const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
         const TDecodeResult r = DecodeJFLEntry(archive, e, [](const std::uint8_t*, std::size_t) {});
-        rows.push_back({i, archive.EntryName(i), ConvertJFLFileNameToString(e.Name), e.Offset,
+        std::string stored = ConvertJFLFileNameToString(e.Name);
+        TShownName shown = ShowJFLName(stored, archive.Names());
+        rows.push_back({i, archive.EntryName(i), std::move(stored), std::move(shown), e.Offset,
                         e.Size, r.Written, r.EndedEarly});
     }
     return rows;

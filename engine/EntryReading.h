@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JFLArchive.h"
+#include "NameText.h"
 
 namespace JFLFile {
 
@@ -72,6 +73,7 @@ struct TJFLListedEntry {
     std::int32_t Index = 0;
     std::string Name;        // as the archive's names give it (TJFLArchive::EntryName)
     std::string StoredName;  // the name's bytes as stored (ConvertJFLFileNameToString)
+    TShownName Shown;        // the name as people see it (ShowJFLName)
     std::int32_t Offset = 0;
     std::int32_t Size = 0;
     std::int64_t Length = 0;  // bytes the member decodes to

@@ -105,6 +105,10 @@ namespace {
 thread_local bool utf8Paths = false;  // each thread sets its own (TJFLNameEncoding)
 }  // namespace
 
+unsigned SystemCodePage() {
+    return 65001;
+}
+
 void SetUtf8Paths(bool on) {
     utf8Paths = on;  // paths are bytes here: nothing else to switch
 }

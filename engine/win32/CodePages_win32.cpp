@@ -70,6 +70,10 @@ std::unique_ptr<TCodePage> OpenCodePage(unsigned number) {
     return std::make_unique<TWindowsCodePage>(number);
 }
 
+unsigned SystemCodePage() {
+    return ::GetACP();
+}
+
 void SetUtf8Paths(bool on) {
     utf8Paths = on;
 }

@@ -74,12 +74,12 @@ TEST_F(CliJson, TheDocumentHoldsEveryEntryOfTheTable) {
                   {
                       {"a.txt", "612E747874", d, 3, 3, nullptr},
                       {Utf8(u8"café.bmp"), "636166C3A92E626D70", d + 4, 1, 8, nullptr},
-                      {"new\nline", "6E65770A6C696E65", d + 6, -1, 0, nullptr},
-                      // Each byte that is no UTF-8 stands for the character of its number.
-                      {Utf8(u8"\u00CF\u00F0\u00E8"), "CFF0E8", d + 6, -1, 0, nullptr},
+                      // What is not text shows as the escapes of its bytes (ShowJFLName).
+                      {"new\\x0aline", "6E65770A6C696E65", d + 6, -1, 0, nullptr},
+                      {"\\xcf\\xf0\\xe8", "CFF0E8", d + 6, -1, 0, nullptr},
                       {"far.bin", "6661722E62696E", 5000, 10, 0, "data ends early"},
                   });
-    EXPECT_NE(r.Out.find("\"name\": \"\\u00cf\\u00f0\\u00e8\""), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\"name\": \"\\\\xcf\\\\xf0\\\\xe8\""), std::string::npos) << r.Out;
 
     // With --names the names are the text they spell; the hex stays the stored bytes.
     WriteFile(archive,
