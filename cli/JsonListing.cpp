@@ -6,7 +6,6 @@
 
 namespace kelvorn_cli {
 
-
 void PrintJsonListing(const std::string& archive, const std::string& names,
                       const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out) {
     using Json = nlohmann::ordered_json;

@@ -107,10 +107,10 @@ std::string JFLNameFromText(std::string_view text, const TJFLNames& names) {
     auto flush = [&] {
         if (run.empty()) return;
         if (!encoder.Encode(run, bytes))
-            throw EJFLError(Concat("The name \"", text, "\" cannot be stored: a character of it is ",
-                                   names.Encoding().empty()
-                                       ? std::string("not text of this system")
-                                       : "not in " + names.Encoding()));
+            throw EJFLError(Concat("The name \"", text,
+                                   "\" cannot be stored: a character of it is ",
+                                   names.Encoding().empty() ? std::string("not text of this system")
+                                                            : "not in " + names.Encoding()));
         stored += bytes;
         run.clear();
     };

@@ -107,6 +107,24 @@ TEST_F(EditCli, UpdateAfterUnpackReplacesAddsAndRemoves) {
     EXPECT_EQ(ReadFile(archive), inLine);
 }
 
+// A window shows an archive for hours: its reader holds the file only while it reads, so an edit
+// meanwhile goes through, and the reader learns that the table it holds is stale.
+TEST_F(EditCli, AReaderBetweenReadsDoesNotHoldOffAnEditAndSeesTheChange) {
+    const std::string archive = Path("shown.jfl");
+    WriteFile(archive, ArchiveOfStreams({{"a.txt", LiteralChunks(ToBytes("a"))}}));
+    JFLFile::TJFLArchive reader;
+    reader.OpenForReading(archive);
+    reader.Close();
+
+    const CliResult add = Run({"add", archive, File("x.txt", ToBytes("x"))});
+    EXPECT_EQ(add.ExitCode, 0) << add.Err;
+    EXPECT_TRUE(reader.ChangedOnDisk());
+    EXPECT_THROW(reader.Reopen(), JFLFile::EJFLArchiveChanged);
+    reader.OpenForReading(archive);
+    ASSERT_EQ(reader.Count(), 2);
+    EXPECT_EQ(reader.EntryName(1), "x.txt");
+}
+
 TEST_F(EditCli, EachCommandPrintsItsChanges) {
     const std::string archive =
         File("a.jfl", ArchiveOfStreams({{"one", LiteralChunks(ToBytes("1"))},
