@@ -274,14 +274,13 @@ TEST_F(CliSafety, TextFilesGoToPipesAsToFiles) {
          {std::vector<std::string>{"describe", a, fifo},
           std::vector<std::string>{"unpack", a, dir.Str(), "--describe", fifo}}) {
         SCOPED_TRACE(args[0]);
-        std::string received;
-        std::thread reader([&] {
-            const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-            received = ReadAll(fd);
-            close(fd);
-        });
+        // The reader is there before the command starts (a command finds a FIFO without one
+        // refused), and the text is small enough to wait in the pipe until it is read.
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
         const CliResult r = Run(args);
-        reader.join();
+        const std::string received = ReadAll(fd);
+        close(fd);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(received, expected);
     }
