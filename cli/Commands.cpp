@@ -102,13 +102,21 @@ int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     // So is a file name that the chosen code page cannot hold.
     if (r.Names)
         JFLFile::RequireJFLStorableNames(order ? *order : JFLFile::GetDirFiles(r.Dir, true));
+    std::string notKept;  // of the archive's owner and group
     RunReported(r, "Packing", true, out, err, [&] {
-        if (order)
-            JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForWriting(r.Archive); },
-                                     [&] { JFLFile::PackJFLFiles(*order); });
-        else
-            JFLFile::RunPackCommand(r.Archive, r.Dir);
+        JFLFile::WithOpenArchive(
+            [&] {
+                JFLFile::InitJFLForWriting(r.Archive);
+                notKept = JFLFile::JFLFileStream->OwnerOrGroupNotKept();
+            },
+            [&] {
+                if (order)
+                    JFLFile::PackJFLFiles(*order);
+                else
+                    JFLFile::CreateFullJFLFromDirectory(r.Dir);
+            });
     });
+    if (!notKept.empty()) PutLine(err, "kelvorn-cli: " + NotKeptText(r.Archive, notKept));
     if (r.Verbose) return kExitSuccess;
     PutLine(err, "Packed " +
                      Plural(static_cast<std::int64_t>(JFLFile::JFLFileEntries.size()), "member",

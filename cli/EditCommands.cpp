@@ -177,13 +177,20 @@ int RunEditRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
         r.Verbose ? JFLFile::TJFLSinks{&log, nullptr, nullptr, &options, &messages}
                   : JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr});
     JFLFile::TJFLEdit edit;
-    JFLFile::WithOpenArchive([&] { JFLFile::InitJFLForEditing(r.Archive); },
-                             [&] {
-                                 edit = JFLFile::StartJFLEdit();
-                                 Plan(r, edit);
-                                 JFLFile::ApplyJFLEdit(edit);
-                             });
+    std::string notKept;  // of the archive's owner and group
+    JFLFile::WithOpenArchive(
+        [&] {
+            JFLFile::InitJFLForEditing(r.Archive);
+            notKept = JFLFile::JFLFileStream->OwnerOrGroupNotKept();
+        },
+        [&] {
+            edit = JFLFile::StartJFLEdit();
+            Plan(r, edit);
+            JFLFile::ApplyJFLEdit(edit);
+        });
     for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, ChangeLine(c));
+    if (!edit.Changes.empty() && !notKept.empty())
+        PutLine(err, "kelvorn-cli: " + NotKeptText(r.Archive, notKept));
     if (!r.Verbose) {
         std::fflush(out);
         PutLine(err, Summary(r, edit, start));
