@@ -73,9 +73,9 @@ struct TReplacement {
 // file that a killed process left beside it, and that nobody holds, are removed. Returns false
 // and sets err when either fails; nothing is left.
 bool BeginReplace(const std::string& path, TReplacement& r, int& err);
-// Puts the new version in the file's place (with the replaced file's permission bits, owner
-// and group) and closes both handles. Returns false and sets err when it cannot; AbortReplace
-// then cleans up.
+// Writes the new version's data through to the disk, then puts it in the file's place (with
+// the replaced file's permission bits, owner and group) and closes both handles. Returns false
+// and sets err when it cannot; AbortReplace then cleans up.
 bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);

@@ -316,6 +316,13 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
 
 bool CommitReplace(TReplacement& r, int& err) {
     const int fresh = static_cast<int>(r.NewVersion);
+    // The data reaches the disk before the name does: after a power cut the name holds the old
+    // file or the whole new one, on every file system and not only where the file system
+    // orders the two itself (ext4 with its default options).
+    if (::fdatasync(fresh) != 0) {
+        err = errno;
+        return false;
+    }
     if (r.NewVersionPath.empty()) {
         // Linked in under a passing name, then renamed over the file in one step.
         const auto [folder, name] = SplitFolder(r.TargetPath);

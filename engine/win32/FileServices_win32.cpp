@@ -533,6 +533,12 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
 }
 
 bool CommitReplace(TReplacement& r, int& err) {
+    // The data reaches the disk before the name does: after a power cut the name holds the old
+    // file or the whole new one.
+    if (!::FlushFileBuffers(ToHandle(r.NewVersion))) {
+        err = static_cast<int>(::GetLastError());
+        return false;
+    }
     // Windows renames no file over one that is open: both are let go first. In that moment
     // another program could take the file, and then the rename fails and the file stays its.
     ::CloseHandle(ToHandle(r.NewVersion));
