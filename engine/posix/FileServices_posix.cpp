@@ -182,8 +182,11 @@ bool IsNewVersionName(const char* entry, const std::string& name) {
 
 // Removes the new versions of the file `name` in `folder` that nobody holds: a killed process
 // left them (between giving the new version its name and the rename, or anywhere where files
-// cannot be unnamed). Every replacement holds its new version from the moment it has a name,
-// and takes the file itself before it makes one, so one that the lock shows free is nobody's.
+// cannot be unnamed). Every replacement takes the file itself before it makes a new version,
+// and holds that from the moment it has a name, so one that the lock shows free is nobody's.
+// (One exception: a replacement of a file that does not exist yet, on a file system without
+// unnamed files, in the moment between creating its new version and locking it. It then fails
+// at the rename, and the file is as it was: none.)
 void RemoveLeftNewVersions(const std::string& folder, const std::string& name) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
