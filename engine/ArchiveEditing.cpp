@@ -228,11 +228,15 @@ struct TRange {
                                   " not edited: ", EntryLabel(old, OldName(old)), ": ", what));
 }
 
-// A kept range is copied alone, so where it overlaps the range of an entry that the edit
-// removes or replaces (other than exactly), its member comes out as it was only when its chunk
-// stream ends where its Size puts the end: one that runs on would decode from bytes that are
-// not copied. Raises the damage error for the first kept member that would change.
-void RequireWholeWhereOverlapped(const std::vector<TRange>& kept, TFileStream& old) {
+// A kept range is copied alone: what follows it in the new file is what followed it in the old
+// only when the next kept range started right after it. A member's chunk stream can run on past
+// the end its Size gives (damage that the deep check reports), into the range of an entry the
+// edit removes or replaces, or into bytes that no kept entry covers; copied alone, such a
+// member would come out other than it was. So a kept member whose range overlaps one that the
+// edit drops (other than exactly), or whose next bytes the edit does not keep, is decoded once
+// here, and raises the damage error unless its chunk stream ends where its Size puts the end.
+// Only members at such a cut are decoded: most edits decode one or two, or none.
+void RequireWholeWhereCut(const std::vector<TRange>& kept, bool writesNewData, TFileStream& old) {
     std::vector<bool> isKept(static_cast<std::size_t>(TotalFiles), false);
     for (const TRange& r : kept) isKept[static_cast<std::size_t>(r.Old)] = true;
     std::vector<TRange> dropped;
@@ -241,7 +245,6 @@ void RequireWholeWhereOverlapped(const std::vector<TRange>& kept, TFileStream& o
         if (isKept[static_cast<std::size_t>(i)] || e.Offset < 0 || e.Size < 0) continue;
         dropped.push_back({e.Offset, static_cast<std::int64_t>(e.Offset) + e.Size, i, 0});
     }
-    if (dropped.empty()) return;
     std::sort(dropped.begin(), dropped.end(), [](const TRange& a, const TRange& b) {
         return a.First != b.First ? a.First < b.First : a.Last < b.Last;
     });
@@ -250,9 +253,11 @@ void RequireWholeWhereOverlapped(const std::vector<TRange>& kept, TFileStream& o
     for (std::size_t k = 1; k < dropped.size(); ++k)
         reach[k + 1] = dropped[k].Last > dropped[reach[k]].Last ? k : reach[k];
     const auto byFirst = [](const TRange& d, std::int64_t first) { return d.First < first; };
-    for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (std::size_t i = 0, next = 0; i < kept.size(); i = next) {
         const TRange& r = kept[i];
-        if (i > 0 && kept[i - 1].First == r.First && kept[i - 1].Last == r.Last) continue;
+        for (next = i + 1;
+             next < kept.size() && kept[next].First == r.First && kept[next].Last == r.Last;)
+            ++next;  // entries sharing r
         // A dropped range starting before r and reaching into it, starting with it and ending
         // elsewhere, or starting inside it.
         const auto from = std::lower_bound(dropped.begin(), dropped.end(), r.First, byFirst);
@@ -267,15 +272,22 @@ void RequireWholeWhereOverlapped(const std::vector<TRange>& kept, TFileStream& o
             overlapping = &*(to - 1);
         else if (to != dropped.end() && to->First <= r.Last)
             overlapping = &*to;
-        if (!overlapping) continue;
+        // The end of the file stays the end of the file when nothing new is written after it.
+        const bool cut = next < kept.size() ? kept[next].First != r.Last + 1
+                                            : r.Last + 1 != old.Size() || writesNewData;
+        if (!overlapping && !cut) continue;
         const TDecodeResult decoded =
             DecodeJFLEntry(old, JFLFileEntries[static_cast<std::size_t>(r.Old)],
                            [](const std::uint8_t*, std::size_t) {});
-        if (!decoded.EndedEarly && old.Position() == r.Last + 1) continue;
-        RaiseNotCopyable(
-            r.Old, Concat("its stored range ", r.First, "..", r.Last, " overlaps that of entry ",
-                          overlapping->Old, ", and its chunk stream runs on to position ",
-                          old.Position(), ", past the end its Size gives"));
+        // A stream may also end a byte short of that end, which it then never reads.
+        if (!decoded.EndedEarly && old.Position() <= r.Last + 1) continue;
+        const std::string runsOn = Concat("its chunk stream runs on to position ", old.Position(),
+                                          ", past the end its Size gives");
+        if (overlapping)
+            RaiseNotCopyable(
+                r.Old, Concat("its stored range ", r.First, "..", r.Last,
+                              " overlaps that of entry ", overlapping->Old, ", and ", runsOn));
+        RaiseNotCopyable(r.Old, runsOn + ", into bytes that the edit does not keep");
     }
 }
 
@@ -313,7 +325,9 @@ std::vector<TRange> KeptRanges(const std::vector<TJFLEditedEntry>& table, TFileS
             RaiseNotCopyable(r.Old, Concat("its stored range ", r.First, "..", r.Last,
                                            " overlaps that of entry ", before.Old));
     }
-    RequireWholeWhereOverlapped(ranges, old);
+    const bool writesNewData = std::any_of(
+        table.begin(), table.end(), [](const TJFLEditedEntry& e) { return !e.File.empty(); });
+    RequireWholeWhereCut(ranges, writesNewData, old);
     return ranges;
 }
 

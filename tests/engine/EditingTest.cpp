@@ -554,54 +554,92 @@ TEST_F(Editing, RefusesDataThatCannotBeCopiedAsItStands) {
     }
 }
 
-// A kept member whose range overlaps one the edit drops is copied alone, so its chunk stream
-// must end where its Size puts the end: one that runs on into the dropped member's bytes would
-// come out cut short. One stored stream "xyz" "pq"; a.txt (entry 0) is all of it, b.txt
-// (entry 1) starts at "pq"'s chunk but its Size stops a byte short of the chunk's end.
+// A kept member is copied alone where what follows its range changes, so its chunk stream must
+// end where its Size puts the end: one that runs on into bytes the edit drops would come out
+// cut short or other than it was. Two fixtures that check --deep reports as damaged:
+//   "overlapping": one stored stream "xyz" "pq"; a.txt (entry 0) is all of it, b.txt (entry 1)
+//   starts at the chunk "pq" but its Size stops a byte short of the chunk's end;
+//   "running on": a.txt's Size stops a byte short of the end of its one chunk, whose last byte
+//   is the first of b.txt's run chunk (no ranges overlap).
 TEST_F(Editing, NoEditDamagesAMemberItKeeps) {
     const std::int32_t start = static_cast<std::int32_t>(DataStart(2));
     const Bytes overlapping = ArchiveBytes({{start, 6, "a.txt"}, {start + 4, 1, "b.txt"}},
                                            Bytes{0x03, 'x', 'y', 'z', 0x02, 'p', 'q'});
-    const std::string runsOn =
+    const Bytes runningOn = ArchiveBytes({{start, 1, "a.txt"}, {start + 2, 1, "b.txt"}},
+                                         Bytes{0x02, 'A', 0x81, 'Z'});
+    const std::string overlapRunsOn =
         JFLFile::Concat("entry 1 \"b.txt\": its stored range ", start + 4, "..", start + 5,
-                        " overlaps that of entry 0, and its chunk stream "
-                        "runs on to position ",
+                        " overlaps that of entry 0, and its chunk stream runs on to position ",
                         start + 7, ", past the end its Size gives");
+    const std::string cutRunsOn =
+        JFLFile::Concat("entry 0 \"a.txt\": its chunk stream runs on to position ", start + 3,
+                        ", past the end its Size gives, into bytes that the edit does not keep");
     struct {
         const char* Label;
+        const Bytes& Fixture;
         std::function<void(TJFLEdit&)> Plan;
         std::string Error;             // "" when the edit goes through
         std::vector<Bytes> Remaining;  // then: the members left, decoded
     } const cases[] = {
-        {"replace the member it overlaps",
+        {"overlapping: replace the member it overlaps",
+         overlapping,
          [&](TJFLEdit& e) { PlanJFLReplace(e, 0, File("new.txt", ToBytes("new"))); },
-         runsOn,
+         overlapRunsOn,
          {}},
-        {"remove the member it overlaps", [](TJFLEdit& e) { PlanJFLRemove(e, 0); }, runsOn, {}},
-        {"add beside both",
+        {"overlapping: remove the member it overlaps",
+         overlapping,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0); },
+         overlapRunsOn,
+         {}},
+        {"overlapping: add beside both",
+         overlapping,
          [&](TJFLEdit& e) { PlanJFLAdd(e, File("n", ToBytes("n")), "n", false); },
          "entry 1 \"b.txt\": its stored range",
          {}},
-        {"remove the member that runs on: the other is whole",
+        {"overlapping: remove the member that runs on, the other is whole",
+         overlapping,
          [](TJFLEdit& e) { PlanJFLRemove(e, 1); },
          "",
          {ToBytes("xyzpq")}},
-        {"remove both", [](TJFLEdit& e) { PlanJFLRemove(e, 0), PlanJFLRemove(e, 1); }, "", {}},
+        {"overlapping: remove both",
+         overlapping,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0), PlanJFLRemove(e, 1); },
+         "",
+         {}},
+        {"running on: remove the member it runs into",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 1); },
+         cutRunsOn,
+         {}},
+        {"running on: replace the member it runs into",
+         runningOn,
+         [&](TJFLEdit& e) { PlanJFLReplace(e, 1, File("new.txt", ToBytes("new"))); },
+         cutRunsOn,
+         {}},
+        {"running on: rename, every byte kept in place",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRename(e, 1, "c.txt"); },
+         "",
+         {ToBytes("A\x81"), ToBytes("ZZZZ")}},
+        {"running on: remove the member that runs on",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0); },
+         "",
+         {ToBytes("ZZZZ")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
-        WriteFile(archive, overlapping);
+        WriteFile(archive, c.Fixture);
         const std::string error = Edit(c.Plan);
         if (!c.Error.empty()) {
             EXPECT_NE(error.find("Damaged archive \"" + archive + "\" not edited: " + c.Error),
                       std::string::npos)
                 << error;
-            EXPECT_EQ(ReadFile(archive), overlapping);
+            EXPECT_EQ(ReadFile(archive), c.Fixture);
             continue;
         }
         ASSERT_EQ(error, "");
         EXPECT_EQ(DecodedMembers(archive), c.Remaining);
-        EXPECT_TRUE(DamageOf(archive).empty());
     }
 }
 
@@ -613,7 +651,7 @@ TEST_F(Editing, NewVersionsThatAKilledEditLeftAreRemovedByTheNext) {
     const std::string left = dir / ".odd.jfl.kelvorn-new-0123abcd";
     const std::string held = dir / ".odd.jfl.kelvorn-new-89abcdef";
     const std::set<std::string> others = {
-        ".odd.jfl.kelvorn-new-0123ABCD", ".odd.jfl.kelvorn-new-0123abc",
+        ".odd.jfl.kelvorn-new-0123abcg", ".odd.jfl.kelvorn-new-0123abc",
         ".odd.jfl.kelvorn-new-0123abcde", ".other.jfl.kelvorn-new-0123abcd",
         "odd.jfl.kelvorn-new-0123abcd"};
     WriteFile(left, OddArchive());
