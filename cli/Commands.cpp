@@ -77,6 +77,8 @@ int Pack(const TRequest& r, std::FILE* out, std::FILE* err) {
     RunReported(r, "Packing", true, archive, out, err, [&](const TJFLSinks& sinks) {
         JFLFile::PackJFLArchive(archive, {r.Archive, r.Dir, r.OrderFrom, true, Names()}, sinks);
     });
+    if (!archive.OwnerOrGroupNotKept().empty())
+        PutLine(err, "kelvorn-cli: " + NotKeptText(r.Archive, archive.OwnerOrGroupNotKept()));
     if (r.Verbose) return kExitSuccess;
     PutLine(err,
             "Packed " +

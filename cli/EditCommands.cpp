@@ -159,7 +159,10 @@ int RunEditRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
     const JFLFile::TJFLEdit edit =
         JFLFile::EditJFLArchive(archive, r.Archive, JFLFile::BoundJFLNames(), sinks,
                                 [&](JFLFile::TJFLEdit& planned) { Plan(r, planned); });
+    const std::string& notKept = archive.OwnerOrGroupNotKept();  // of its owner and group
     for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, ChangeLine(c));
+    if (!edit.Changes.empty() && !notKept.empty())
+        PutLine(err, "kelvorn-cli: " + NotKeptText(r.Archive, notKept));
     if (!r.Verbose) {
         std::fflush(out);
         PutLine(err, Summary(r, edit, start));

@@ -58,11 +58,22 @@ std::string ErrorText(const std::exception& error) {
             details.push_back("\"" + e->Path + "\"");
         if (e->ErrorCode != 0 && JFLFile::platform::IsHeldElsewhere(e->ErrorCode))
             details.push_back("in use by another program");
+        // The streams' texts do not say why; a file or folder that is not there the path shows.
+        else if (e->ErrorCode != 0 && dynamic_cast<const JFLFile::EStreamError*>(&error) &&
+                 !JFLFile::platform::IsNotFound(e->ErrorCode))
+            details.push_back(JFLFile::platform::SystemErrorText(e->ErrorCode));
     }
     std::string text = message;
     for (std::size_t i = 0; i < details.size(); ++i)
         text += (i == 0 ? " (" : ", ") + details[i] + (i + 1 == details.size() ? ")" : "");
     return Printable(text);
+}
+
+std::string NotKeptText(const std::string& archive, const std::string& notKept) {
+    if (notKept.empty()) return "";
+    return Printable("warning: \"" + archive + "\" could not keep its " + notKept +
+                     ": the system does not allow this user to give " +
+                     (notKept.find(" and ") != std::string::npos ? "them" : "it"));
 }
 
 int ExitCodeFor(const std::exception& error, int failure) {

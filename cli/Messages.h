@@ -15,8 +15,15 @@ std::string Printable(std::string_view text);
 
 // The line kelvorn-cli prints for an error (after "kelvorn-cli: "): the engine's own text,
 // then, in parentheses, the file it concerns where the text does not name it, and
-// "in use by another program" where that is the cause. Printable.
+// "in use by another program" where that is the cause, or else for a stream's error the
+// system's own words for the cause ("No space left on device"; not for a file or folder that
+// does not exist). Printable.
 std::string ErrorText(const std::exception& error);
+
+// The line kelvorn-cli prints (after "kelvorn-cli: ") when an archive it replaced could not
+// keep its owner or group: `notKept` as TFileStream::OwnerOrGroupNotKept gives it; "" when it
+// kept both. Printable.
+std::string NotKeptText(const std::string& archive, const std::string& notKept);
 
 // The exit status for an error: 128 + the signal's number for an interrupted command, else
 // `failure` (1, or 2 for diff: ErrorExitCode).

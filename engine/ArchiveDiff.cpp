@@ -117,6 +117,14 @@ std::vector<bool> KeptOrder(const std::vector<std::int32_t>& order) {
 TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB,
                                const TJFLNames& names) {
     TArchive a(PathA, names);
+    // The same file under another name (a link to it, or the same path) cannot be opened a
+    // second time while it is held, and holds no difference from itself.
+    if (platform::SameFile(PathA, PathB)) {
+        TJFLDiffResult same;
+        same.EntriesA = same.EntriesB = same.InBoth = same.Same =
+            static_cast<std::int32_t>(a.Entries.size());
+        return same;
+    }
     TArchive b(PathB, names);
     TJFLDiffResult result;
     result.EntriesA = static_cast<std::int32_t>(a.Entries.size());

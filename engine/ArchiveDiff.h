@@ -37,8 +37,9 @@ struct TJFLDiffResult {
 // byte for byte (the k-th entry of a name in A with the k-th of that name in B). Paired members
 // are compared without being held in memory: their stored bytes first, and where those differ,
 // their decoded content side by side. Moved members are the fewest whose leaving the order
-// of the rest, as B has it, explains B's order. Raises the errors of opening and reading an
-// archive (TJFLArchive::OpenForReading).
+// of the rest, as B has it, explains B's order. An archive compared with itself (the same
+// file under either path) has every member the same. Raises the errors of opening and reading
+// an archive (TJFLArchive::OpenForReading).
 TJFLDiffResult DiffJFLArchives(const std::string& PathA, const std::string& PathB,
                                const TJFLNames& names = {});
 

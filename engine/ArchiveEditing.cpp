@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DirectoryPacking.h"
+#include "EntryReading.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
 #include "Paths.h"
@@ -35,6 +36,26 @@ std::optional<std::size_t> FindNamed(TJFLEdit& edit, const std::string& name) {
 TJFLEditedEntry& EntryFrom(TJFLEdit& edit, std::int32_t index) {
     // Entries taken from the old table stand first, in its order, and are never moved.
     return edit.Entries[static_cast<std::size_t>(index)];
+}
+
+// Raises the error that opening the file at `path` for reading meets, which names the file
+// and carries the system's cause; EFOpenError if it opens after all.
+[[noreturn]] void RaiseUnreadable(const std::string& path) {
+    { const TFileStream probe(path, TFileMode::OpenRead); }
+    throw EFOpenError(path);
+}
+
+// Whether the file at `path` is gone. One that cannot be looked at (a folder of its path that
+// this user may not enter) is not known to be gone: that raises the error of opening it.
+bool Gone(const std::string& path) {
+    if (platform::FileSize(path) >= 0) return false;
+    try {
+        const TFileStream probe(path, TFileMode::OpenRead);
+    } catch (const EFOpenError& error) {
+        if (platform::IsNotFound(error.ErrorCode)) return true;
+        throw;
+    }
+    return false;
 }
 
 void RefuseName(const TJFLNames& names, const std::string& name) {
@@ -143,6 +164,9 @@ void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newNam
 
 void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {
     using K = TJFLVerifyFinding;
+    // A folder that cannot be listed would pass for an empty one: every member's file gone.
+    if (DirectoryExists(dir) && !CanListDirectory(dir))
+        throw EJFLError(Concat(Quoted(dir), " cannot be listed"));
     const TJFLVerifyResult compared = VerifyJFLAgainstDirectory(*edit.Archive, dir);
     std::vector<std::string> added;
     for (const K& f : compared.Findings) {
@@ -154,10 +178,10 @@ void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {
                 break;
             case K::kMissing:
                 // Only what is not there at all: a name with folders is not in the listing.
-                if (removeMissing && platform::FileSize(path) < 0) PlanJFLRemove(edit, f.Entry);
+                if (removeMissing && Gone(path)) PlanJFLRemove(edit, f.Entry);
                 break;
             case K::kUnreadable:
-                throw EFOpenError(path);
+                RaiseUnreadable(path);
             case K::kNotComparable:
                 break;
             case K::kExtra:
@@ -198,10 +222,76 @@ struct TRange {
                                   EntryLabel(old, archive.EntryName(old)), ": ", what));
 }
 
+// A kept range is copied alone: what follows it in the new file is what followed it in the old
+// only when the next kept range started right after it. A member's chunk stream can run on past
+// the end its Size gives (damage that the deep check reports), into the range of an entry the
+// edit removes or replaces, or into bytes that no kept entry covers; copied alone, such a
+// member would come out other than it was. So a kept member whose range overlaps one that the
+// edit drops (other than exactly), or whose next bytes the edit does not keep, is decoded once
+// here, and raises the damage error unless its chunk stream ends where its Size puts the end.
+// Only members at such a cut are decoded: most edits decode one or two, or none.
+void RequireWholeWhereCut(const TJFLArchive& archive, const std::vector<TRange>& kept,
+                          bool writesNewData, TFileStream& old) {
+    std::vector<bool> isKept(static_cast<std::size_t>(archive.Count()), false);
+    for (const TRange& r : kept) isKept[static_cast<std::size_t>(r.Old)] = true;
+    std::vector<TRange> dropped;
+    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+        const TJFLFileEntry& e = archive.Entries()[static_cast<std::size_t>(i)];
+        if (isKept[static_cast<std::size_t>(i)] || e.Offset < 0 || e.Size < 0) continue;
+        dropped.push_back({e.Offset, static_cast<std::int64_t>(e.Offset) + e.Size, i, 0});
+    }
+    std::sort(dropped.begin(), dropped.end(), [](const TRange& a, const TRange& b) {
+        return a.First != b.First ? a.First < b.First : a.Last < b.Last;
+    });
+    // reach[k]: of the first k dropped ranges, the one reaching furthest.
+    std::vector<std::size_t> reach(dropped.size() + 1, 0);
+    for (std::size_t k = 1; k < dropped.size(); ++k)
+        reach[k + 1] = dropped[k].Last > dropped[reach[k]].Last ? k : reach[k];
+    const auto byFirst = [](const TRange& d, std::int64_t first) { return d.First < first; };
+    for (std::size_t i = 0, next = 0; i < kept.size(); i = next) {
+        const TRange& r = kept[i];
+        for (next = i + 1;
+             next < kept.size() && kept[next].First == r.First && kept[next].Last == r.Last;)
+            ++next;  // entries sharing r
+        // A dropped range starting before r and reaching into it, starting with it and ending
+        // elsewhere, or starting inside it.
+        const auto from = std::lower_bound(dropped.begin(), dropped.end(), r.First, byFirst);
+        const auto to = std::lower_bound(from, dropped.end(), r.First + 1, byFirst);
+        const std::size_t before = static_cast<std::size_t>(from - dropped.begin());
+        const TRange* overlapping = nullptr;
+        if (before > 0 && dropped[reach[before]].Last >= r.First)
+            overlapping = &dropped[reach[before]];
+        else if (from != to && from->Last != r.Last)
+            overlapping = &*from;
+        else if (from != to && (to - 1)->Last != r.Last)
+            overlapping = &*(to - 1);
+        else if (to != dropped.end() && to->First <= r.Last)
+            overlapping = &*to;
+        // The end of the file stays the end of the file when nothing new is written after it.
+        const bool cut = next < kept.size() ? kept[next].First != r.Last + 1
+                                            : r.Last + 1 != old.Size() || writesNewData;
+        if (!overlapping && !cut) continue;
+        const TDecodeResult decoded =
+            DecodeJFLEntry(old, archive.Entries()[static_cast<std::size_t>(r.Old)],
+                           [](const std::uint8_t*, std::size_t) {});
+        // A stream may also end a byte short of that end, which it then never reads.
+        if (!decoded.EndedEarly && old.Position() <= r.Last + 1) continue;
+        const std::string runsOn = Concat("its chunk stream runs on to position ", old.Position(),
+                                          ", past the end its Size gives");
+        if (overlapping)
+            RaiseNotCopyable(
+                archive, r.Old,
+                Concat("its stored range ", r.First, "..", r.Last, " overlaps that of entry ",
+                       overlapping->Old, ", and ", runsOn));
+        RaiseNotCopyable(archive, r.Old, runsOn + ", into bytes that the edit does not keep");
+    }
+}
+
 // Each kept entry's stored range, checked to be copyable as it stands, sorted with the ones
 // that share data side by side.
 std::vector<TRange> KeptRanges(const TJFLArchive& archive,
-                               const std::vector<TJFLEditedEntry>& table, std::int64_t length) {
+                               const std::vector<TJFLEditedEntry>& table, TFileStream& old) {
+    const std::int64_t length = old.Size();
     const std::int64_t tableEnd = DataStart(archive.Count()) - kGapSize;
     std::vector<TRange> ranges;
     for (std::size_t at = 0; at < table.size(); ++at) {
@@ -235,6 +325,9 @@ std::vector<TRange> KeptRanges(const TJFLArchive& archive,
                              Concat("its stored range ", r.First, "..", r.Last,
                                     " overlaps that of entry ", before.Old));
     }
+    const bool writesNewData = std::any_of(
+        table.begin(), table.end(), [](const TJFLEditedEntry& e) { return !e.File.empty(); });
+    RequireWholeWhereCut(archive, ranges, writesNewData, old);
     return ranges;
 }
 
@@ -267,7 +360,7 @@ void ApplyJFLEdit(const TJFLEdit& edit, const TJFLSinks& sinks, std::int64_t Siz
     // The pieces of data in the order they are written: at each old position the empty
     // entries (their Offset is where the data after them starts), the kept range, then new
     // data in its place; added members last.
-    const std::vector<TRange> ranges = KeptRanges(jfl, plan, old.Size());
+    const std::vector<TRange> ranges = KeptRanges(jfl, plan, old);
     std::vector<TPiece> pieces;
     for (std::size_t i = 0; i < ranges.size();) {
         std::size_t end = i + 1;

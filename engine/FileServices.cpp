@@ -267,6 +267,11 @@ const std::string& TFileStream::NewVersionPath() const {
     return replacement_ ? replacement_->NewVersionPath : kNone;
 }
 
+const std::string& TFileStream::OwnerOrGroupNotKept() const {
+    static const std::string kNone;
+    return replacement_ ? replacement_->NotKept : kNone;
+}
+
 void TFileStream::Release() {
     original_.reset();
     if (replacement_)

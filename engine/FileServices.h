@@ -122,6 +122,9 @@ class TFileStream {
     // Where a Replace stream writes its new version while it has a name there ("" while it has
     // none: an unnamed file, which no listing shows).
     const std::string& NewVersionPath() const;
+    // What of the file's owner and group a Replace stream's new version could not take
+    // (TReplacement::NotKept): "" when it took both, and for every other stream.
+    const std::string& OwnerOrGroupNotKept() const;
 
     static constexpr std::size_t kBufferSize = 256 * 1024;
 

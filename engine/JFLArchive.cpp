@@ -77,6 +77,7 @@ void TJFLArchive::OpenForEditing(const std::string& path, const TJFLNames& names
     if (!original) throw EFOpenError(path);  // nothing to edit; the new version is dropped
     names_ = names;
     Load(*original);
+    notKept_ = stream->OwnerOrGroupNotKept();
     state_->JFLFileStream = std::move(stream);
     state_->JFLFileName = path;
 }
@@ -84,6 +85,7 @@ void TJFLArchive::OpenForEditing(const std::string& path, const TJFLNames& names
 void TJFLArchive::OpenForWriting(const std::string& path, const TJFLNames& names) {
     Discard();
     state_->JFLFileStream = std::make_unique<TFileStream>(path, TFileMode::Replace);
+    notKept_ = state_->JFLFileStream->OwnerOrGroupNotKept();
     names_ = names;
     state_->TotalFiles = 0;
     state_->JFLFileEntries.clear();

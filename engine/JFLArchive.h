@@ -86,6 +86,9 @@ class TJFLArchive {
     // The count, for the editor once its table is the archive's.
     void SetCount(std::int32_t count) { state_->TotalFiles = count; }
     const TJFLNames& Names() const { return names_; }
+    // What of the replaced file's owner and group the archive last opened for writing or
+    // editing could not take (TFileStream::OwnerOrGroupNotKept): "" when it took both.
+    const std::string& OwnerOrGroupNotKept() const { return notKept_; }
 
     // Entry i's name as a file name and as text (TJFLNames::EntryName).
     std::string EntryName(std::int32_t i) const;
@@ -99,6 +102,7 @@ class TJFLArchive {
     TJFLArchiveState* state_;
     TJFLNames names_;
     platform::TFileStamp stamp_{};  // the file the table was read from
+    std::string notKept_;
 };
 
 // Reads the count and the table of the archive open on `stream`, from the file's start, the

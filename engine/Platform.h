@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,13 +62,20 @@ struct TReplacement {
     std::string NewVersionPath;   // the new version's name; "" while it has none (unnamed)
     bool WriteOutEarly = false;   // see StartWritingOut
     std::int64_t StartedOut = 0;  // the new version's bytes already on their way to the disk
+    // What of the replaced file's owner and group the new version could not take, because the
+    // system does not let this user give them: "", "owner", "group" or "owner and group".
+    std::string NotKept;
 };
 // Takes the file at `path` exclusively without changing it (opened for reading and writing, so
 // a file this process may not write fails as creating it would) and creates its new version in
-// the same folder, exclusively. Returns false and sets err when either fails; nothing is left.
+// the same folder, exclusively. The file taken is the one the path names once it is held: one
+// that another replacement put in its place meanwhile is taken instead. New versions of the
+// file that a killed process left beside it, and that nobody holds, are removed. Returns false
+// and sets err when either fails; nothing is left.
 bool BeginReplace(const std::string& path, TReplacement& r, int& err);
-// Puts the new version in the file's place (with the replaced file's permission bits) and
-// closes both handles. Returns false and sets err when it cannot; AbortReplace then cleans up.
+// Writes the new version's data through to the disk, then puts it in the file's place (with
+// the replaced file's permission bits, owner and group) and closes both handles. Returns false
+// and sets err when it cannot; AbortReplace then cleans up.
 bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);
@@ -109,8 +117,13 @@ std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle
 void CloseHandle(TOsHandle h);
 // Whether the error says that another program holds the file.
 bool IsHeldElsewhere(int err);
+// Whether the error says that the file, or a folder of its path, does not exist.
+bool IsNotFound(int err);
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);
+// The system's own words for a platform error number ("No space left on device"), without a
+// final full stop, for messages to people.
+std::string SystemErrorText(int err);
 
 // ---- Names ----
 // Why the system would not write `name` (folders allowed) as that very file, for reasons of its
@@ -149,6 +162,12 @@ void FailWritesAfter(std::int64_t bytes);
 void StopFailingWrites();
 // For WriteAt: how many of n bytes may be written now (all of them while no failure is set).
 std::size_t WritableBytes(std::size_t n);
+// The next BeginReplace of a file that exists runs `hook` once right after opening the file,
+// before it takes and checks it: what another program could do in that moment (replace the
+// file, hold the new one). Not for use outside tests.
+void BeforeTakingNextReplaced(std::function<void()> hook);
+// For BeginReplace: runs the hook set above, if any, and forgets it.
+void RunBeforeTakingHook();
 
 }  // namespace platform
 

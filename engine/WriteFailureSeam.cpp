@@ -1,7 +1,8 @@
 // The test seam that makes writes fail as on a full disk (Platform.h), shared by both systems'
-// WriteAt.
+// WriteAt; and the one that lets a test act between BeginReplace's open and its taking the file.
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "Platform.h"
 
@@ -29,6 +30,21 @@ std::size_t WritableBytes(std::size_t n) {
         static_cast<std::size_t>(std::min<std::int64_t>(budget, static_cast<std::int64_t>(n)));
     writeBudget.store(budget - static_cast<std::int64_t>(allowed), std::memory_order_relaxed);
     return allowed;
+}
+
+namespace {
+std::function<void()> beforeTaking;  // set and run on the test's own thread
+}  // namespace
+
+void BeforeTakingNextReplaced(std::function<void()> hook) {
+    beforeTaking = std::move(hook);
+}
+
+void RunBeforeTakingHook() {
+    if (!beforeTaking) return;
+    const std::function<void()> hook = std::move(beforeTaking);
+    beforeTaking = nullptr;
+    hook();
 }
 
 }  // namespace JFLFile::platform

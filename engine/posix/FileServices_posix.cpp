@@ -8,9 +8,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -168,41 +170,118 @@ std::string NewVersionName(const std::string& name, int attempt) {
     return "." + name + suffix;
 }
 
+// Whether `entry` is a name NewVersionName gives for the file `name`, in any process.
+bool IsNewVersionName(const char* entry, const std::string& name) {
+    const std::string lead = "." + name + ".kelvorn-new-";
+    const std::size_t length = std::strlen(entry);
+    if (length != lead.size() + 8 || lead.compare(0, lead.size(), entry, lead.size()) != 0)
+        return false;
+    return std::all_of(entry + lead.size(), entry + length,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the new versions of the file `name` in `folder` that nobody holds: a killed process
+// left them (between giving the new version its name and the rename, or anywhere where files
+// cannot be unnamed). Every replacement takes the file itself before it makes a new version,
+// and holds that from the moment it has a name, so one that the lock shows free is nobody's.
+// (One exception: a replacement of a file that does not exist yet, on a file system without
+// unnamed files, in the moment between creating its new version and locking it. It then fails
+// at the rename, and the file is as it was: none.)
+void RemoveLeftNewVersions(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const TScopeExit close([dir] { ::closedir(dir); });
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsNewVersionName(e->d_name, name)) continue;
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held, named;
+        // Removed only while the name still leads to the file found free.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            S_ISREG(held.st_mode) && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+}
+
+// Gives the new version the replaced file's owner and group as far as this user may (root
+// always; another user the group when a member of it). Returns what it could not give, as
+// TReplacement::NotKept says.
+std::string KeepOwnerAndGroup(int fresh, const struct stat& old) {
+    struct stat now;
+    if (::fstat(fresh, &now) != 0) return "";
+    if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return "";
+    if (::fchown(fresh, old.st_uid, old.st_gid) == 0) return "";
+    const bool ownerKept = now.st_uid == old.st_uid;
+    const bool groupKept =
+        now.st_gid == old.st_gid || ::fchown(fresh, static_cast<uid_t>(-1), old.st_gid) == 0;
+    if (ownerKept) return groupKept ? "" : "group";
+    return groupKept ? "owner" : "owner and group";
+}
+
+// How often BeginReplace takes the file again when other replacements keep putting new ones in
+// its place between its open and its lock, before it gives up as on a file held elsewhere.
+constexpr int kTakeRounds = 64;
+
 }  // namespace
 
 bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     r = TReplacement{};
-    // A path that is a link replaces the file the link names, as writing through it would.
-    r.TargetPath = path;
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-        ::realpath(path.c_str(), resolved))
-        r.TargetPath = resolved;
+    int target = -1;
+    struct stat held {};
+    for (int round = 0;; ++round) {
+        // A path that is a link replaces the file the link names, as writing through it would.
+        r.TargetPath = path;
+        char resolved[PATH_MAX];
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            ::realpath(path.c_str(), resolved))
+            r.TargetPath = resolved;
 
-    const int target = ::open(r.TargetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    mode_t mode = 0;
-    if (target >= 0) {
+        target = ::open(r.TargetPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (target < 0) {
+            if (errno != ENOENT) {
+                err = errno;  // a folder, no access, a read-only file: as creating it fails
+                return false;
+            }
+            break;
+        }
+        RunBeforeTakingHook();
         err = 0;
         if (::flock(target, LOCK_EX | LOCK_NB) != 0)
             err = errno;  // EWOULDBLOCK: held elsewhere
-        else if (::fstat(target, &st) != 0)
+        else if (::fstat(target, &held) != 0)
             err = errno;
-        else if (!S_ISREG(st.st_mode))
+        else if (!S_ISREG(held.st_mode))
             err = EACCES;  // a pipe or a device is not replaced by a file
         if (err != 0) {
             ::close(target);
             return false;
         }
+        // Between the open and the lock another replacement may have put its new version in
+        // the file's place and let the old one go: what is held then has no name any more, and
+        // a new version of it would overwrite that replacement's work. So the file the path
+        // names now is opened and taken again, until the one held is the one named.
+        struct stat named;
+        if (::stat(r.TargetPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            break;
+        ::close(target);
+        target = -1;
+        if (round + 1 == kTakeRounds) {
+            err = EWOULDBLOCK;  // replaced again and again: as good as held elsewhere
+            return false;
+        }
+    }
+    if (target >= 0) {
         r.Target = target;
-        r.TargetSize = st.st_size;
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        err = errno;  // a folder, no access, a read-only file: as creating it fails
-        return false;
+        r.TargetSize = held.st_size;
     }
 
     const auto [folder, name] = SplitFolder(r.TargetPath);
+    RemoveLeftNewVersions(folder, name);
     // An unnamed file first: should the process die before it is linked in, nothing is left.
     int fresh = -1;
 #ifdef O_TMPFILE
@@ -226,8 +305,12 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
         AbortReplace(r);
         return false;
     }
-    // The replaced file's permission bits; a new file has the usual ones.
-    if (r.Target != kNoHandle) ::fchmod(fresh, mode);
+    // The replaced file's owner, group and permission bits; a new file has the usual ones. The
+    // owner goes first: a change of owner clears the set-user and set-group bits.
+    if (r.Target != kNoHandle) {
+        r.NotKept = KeepOwnerAndGroup(fresh, held);
+        ::fchmod(fresh, held.st_mode & 07777);
+    }
     r.NewVersion = fresh;
     struct statfs fs;
     r.WriteOutEarly = r.Target != kNoHandle && ::fstatfs(fresh, &fs) == 0 && fs.f_type == kExtMagic;
@@ -236,6 +319,13 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
 
 bool CommitReplace(TReplacement& r, int& err) {
     const int fresh = static_cast<int>(r.NewVersion);
+    // The data reaches the disk before the name does: after a power cut the name holds the old
+    // file or the whole new one, on every file system and not only where the file system
+    // orders the two itself (ext4 with its default options).
+    if (::fdatasync(fresh) != 0) {
+        err = errno;
+        return false;
+    }
     if (r.NewVersionPath.empty()) {
         // Linked in under a passing name, then renamed over the file in one step.
         const auto [folder, name] = SplitFolder(r.TargetPath);
@@ -489,6 +579,14 @@ void CloseHandle(TOsHandle h) {
 
 bool IsHeldElsewhere(int err) {
     return err == EWOULDBLOCK || err == EAGAIN;  // a lock that flock could not take
+}
+
+bool IsNotFound(int err) {
+    return err == ENOENT || err == ENOTDIR;
+}
+
+std::string SystemErrorText(int err) {
+    return std::strerror(err);
 }
 
 std::string InOutErrorText(int err) {

@@ -2,6 +2,8 @@
 // codes (0 the same, 1 different, 2 trouble).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CliRun.h"
 #include "CommandLine.h"
 #include "JFLFormat.h"
@@ -59,6 +61,22 @@ TEST_F(CliDiff, PrintsEachDifferenceAndExitsAsDiffDoes) {
     EXPECT_EQ(same.Out, "");
     EXPECT_EQ(same.Err, "Compared " + Quoted(a) + " (A) with " + Quoted(copy) +
                             " (B): 5 members in both, 5 with the same content\n");
+
+    // The archive itself, under its own path or another name of the same file, is held once.
+    std::vector<std::string> itself = {a};
+    std::error_code ec;
+    std::filesystem::create_hard_link(a, dir / "hard.jfl", ec);
+    if (!ec) itself.push_back(dir / "hard.jfl");
+    std::filesystem::create_symlink(a, dir / "soft.jfl", ec);
+    if (!ec) itself.push_back(dir / "soft.jfl");
+    for (const std::string& b : itself) {
+        SCOPED_TRACE(b);
+        const CliResult r = Run({"diff", a, b});
+        EXPECT_EQ(r.ExitCode, 0);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err, "Compared " + Quoted(a) + " (A) with " + Quoted(b) +
+                             " (B): 5 members in both, 5 with the same content\n");
+    }
 }
 
 TEST_F(CliDiff, TroubleExitsWithTwo) {

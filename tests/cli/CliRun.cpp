@@ -76,12 +76,19 @@ std::string CliPath() {
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& workDir) {
+    return RunCliThrough({}, args, workDir);
+}
+
+CliResult RunCliThrough(const std::vector<std::string>& runner,
+                        const std::vector<std::string>& args, const std::string& workDir) {
     static int serial = 0;
     const std::filesystem::path base =
         std::filesystem::path(workDir) / ("cli-run-" + std::to_string(serial++));
     const std::string outPath = base.string() + ".out", errPath = base.string() + ".err";
 
-    std::string command = Quote(CliPath());
+    std::string command;
+    for (const std::string& r : runner) command += Quote(r) + " ";
+    command += Quote(CliPath());
     for (const std::string& a : args) command += " " + Quote(a);
 #ifdef _WIN32
     command += " <NUL >" + Quote(outPath) + " 2>" + Quote(errPath);

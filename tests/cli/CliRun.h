@@ -16,6 +16,10 @@ struct CliResult {
 // wide characters it spells), standard input empty and both outputs captured through files in
 // `workDir`.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& workDir);
+// The same, started through `runner`: a program and its options that run the command given
+// after them (setpriv as another user, ...).
+CliResult RunCliThrough(const std::vector<std::string>& runner,
+                        const std::vector<std::string>& args, const std::string& workDir);
 
 // The binary under test: $KELVORN_CLI when set, else the one this build made.
 std::string CliPath();

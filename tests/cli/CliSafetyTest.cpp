@@ -17,8 +17,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -299,6 +301,95 @@ TEST_F(CliSafety, TextFilesGoToPipesAsToFiles) {
     // A FIFO that nobody reads fails at once instead of waiting forever.
     const CliResult lonely = Run({"describe", a, fifo});
     EXPECT_EQ(lonely.ExitCode, 1);
+}
+
+// kelvorn-cli started as an unprivileged user (of the group `group`), or an empty runner when
+// this process cannot start it so.
+std::vector<std::string> AsUser(const std::string& group, const std::string& workDir) {
+    if (::geteuid() != 0) return {};
+    const std::vector<std::string> runner = {"setpriv", "--reuid=65534", "--regid=" + group,
+                                             "--clear-groups"};
+    return RunCliThrough(runner, {"--version"}, workDir).ExitCode == 0 ? runner
+                                                                       : std::vector<std::string>{};
+}
+
+// The streams' errors are the engine's texts, which do not say why: kelvorn-cli adds the
+// system's own words. A full and a read-only file system of this test's own (in a mount
+// namespace of this process, which the programs it starts share), and a folder that an
+// unprivileged user may not write.
+TEST_F(CliSafety, FailuresSayWhyTheSystemRefused) {
+    const bool mounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const std::string full = Path("full"), readOnly = Path("ro"), locked = Path("locked");
+    for (const std::string& folder : {full, readOnly, locked}) fs::create_directories(folder);
+    WriteFile(JoinPath(src, "big.bin"), Distinct(300 * 1024));
+    const std::vector<std::string> nobody = AsUser("65534", work.Str());
+    struct {
+        const char* What;
+        bool Ready;
+        std::vector<std::string> Runner;
+        std::string Archive;
+        std::string Err;
+    } const cases[] = {
+        {"a full disk",
+         mounts && ::mount("kelvorn-test", full.c_str(), "tmpfs", 0, "size=64k") == 0,
+         {},
+         JoinPath(full, "a.jfl"),
+         "kelvorn-cli: Stream write error (" + Quoted(JoinPath(full, "a.jfl")) +
+             ", No space left on device)"},
+        {"a read-only file system",
+         mounts && ::mount("kelvorn-test", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0,
+         {},
+         JoinPath(readOnly, "a.jfl"),
+         "kelvorn-cli: Unable to create file " + Quoted(JoinPath(readOnly, "a.jfl")) +
+             " (Read-only file system)"},
+        {"a folder this user may not write", !nobody.empty(), nobody, JoinPath(locked, "a.jfl"),
+         "kelvorn-cli: Unable to create file " + Quoted(JoinPath(locked, "a.jfl")) +
+             " (Permission denied)"},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.Ready) continue;
+        ++ran;
+        const CliResult r = RunCliThrough(c.Runner, {"pack", src, c.Archive}, work.Str());
+        EXPECT_EQ(r.ExitCode, 1);
+        EXPECT_EQ(Lines(r.Err).back(), c.Err);
+        EXPECT_TRUE(fs::is_empty(JFLFile::ExtractFileDir(c.Archive))) << "nothing is left";
+    }
+    for (const std::string& folder : {full, readOnly}) ::umount2(folder.c_str(), MNT_DETACH);
+    if (ran == 0) GTEST_SKIP() << "no file system or user to fail with here";
+}
+
+// An archive is replaced by a new file, which keeps the old one's owner and group as far as the
+// system lets the user give them; a member of the archive's group keeps the group, and is told
+// that the owner could not be kept.
+TEST_F(CliSafety, AnEditThatCannotKeepTheOwnerSaysSo) {
+    const std::vector<std::string> member = AsUser("4343", work.Str());
+    if (member.empty()) GTEST_SKIP() << "cannot start kelvorn-cli as another user here";
+    fs::permissions(dir.Path(), fs::perms::all);  // where that user may make files
+    ASSERT_EQ(::chown(archive.c_str(), 4242, 4343), 0);
+    ::chmod(archive.c_str(), 0660);
+    const CliResult r =
+        RunCliThrough(member, {"rename", archive, "old.txt", "new.txt"}, work.Str());
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Lines(r.Err).front(),
+              "kelvorn-cli: warning: " + Quoted(archive) +
+                  " could not keep its owner: the system does not allow this user to give it");
+    struct stat st;
+    ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+
+    // Root gives both back, and has nothing to say but the summary.
+    ASSERT_EQ(::chown(archive.c_str(), 4242, 4343), 0);
+    const CliResult byRoot = Run({"rename", archive, "new.txt", "old.txt"});
+    EXPECT_EQ(byRoot.ExitCode, 0);
+    EXPECT_EQ(Lines(byRoot.Err).size(), 1u) << byRoot.Err;
+    ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
 }
 
 #endif  // _WIN32

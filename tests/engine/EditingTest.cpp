@@ -15,6 +15,7 @@
 #include "DeepCheck.h"
 #include "EntryReading.h"
 #include "JFLCommands.h"
+#include "LogLine.h"
 #include "Paths.h"
 #include "TestSupport.h"
 #include "Verify.h"
@@ -552,6 +553,176 @@ TEST_F(Editing, RefusesDataThatCannotBeCopiedAsItStands) {
         EXPECT_TRUE(DamageOf(archive).empty());
     }
 }
+
+// A kept member is copied alone where what follows its range changes, so its chunk stream must
+// end where its Size puts the end: one that runs on into bytes the edit drops would come out
+// cut short or other than it was. Two fixtures that check --deep reports as damaged:
+//   "overlapping": one stored stream "xyz" "pq"; a.txt (entry 0) is all of it, b.txt (entry 1)
+//   starts at the chunk "pq" but its Size stops a byte short of the chunk's end;
+//   "running on": a.txt's Size stops a byte short of the end of its one chunk, whose last byte
+//   is the first of b.txt's run chunk (no ranges overlap).
+TEST_F(Editing, NoEditDamagesAMemberItKeeps) {
+    const std::int32_t start = static_cast<std::int32_t>(DataStart(2));
+    const Bytes overlapping = ArchiveBytes({{start, 6, "a.txt"}, {start + 4, 1, "b.txt"}},
+                                           Bytes{0x03, 'x', 'y', 'z', 0x02, 'p', 'q'});
+    const Bytes runningOn = ArchiveBytes({{start, 1, "a.txt"}, {start + 2, 1, "b.txt"}},
+                                         Bytes{0x02, 'A', 0x81, 'Z'});
+    const std::string overlapRunsOn =
+        JFLFile::Concat("entry 1 \"b.txt\": its stored range ", start + 4, "..", start + 5,
+                        " overlaps that of entry 0, and its chunk stream runs on to position ",
+                        start + 7, ", past the end its Size gives");
+    const std::string cutRunsOn =
+        JFLFile::Concat("entry 0 \"a.txt\": its chunk stream runs on to position ", start + 3,
+                        ", past the end its Size gives, into bytes that the edit does not keep");
+    struct {
+        const char* Label;
+        const Bytes& Fixture;
+        std::function<void(TJFLEdit&)> Plan;
+        std::string Error;             // "" when the edit goes through
+        std::vector<Bytes> Remaining;  // then: the members left, decoded
+    } const cases[] = {
+        {"overlapping: replace the member it overlaps",
+         overlapping,
+         [&](TJFLEdit& e) { PlanJFLReplace(e, 0, File("new.txt", ToBytes("new"))); },
+         overlapRunsOn,
+         {}},
+        {"overlapping: remove the member it overlaps",
+         overlapping,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0); },
+         overlapRunsOn,
+         {}},
+        {"overlapping: add beside both",
+         overlapping,
+         [&](TJFLEdit& e) { PlanJFLAdd(e, File("n", ToBytes("n")), "n", false); },
+         "entry 1 \"b.txt\": its stored range",
+         {}},
+        {"overlapping: remove the member that runs on, the other is whole",
+         overlapping,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 1); },
+         "",
+         {ToBytes("xyzpq")}},
+        {"overlapping: remove both",
+         overlapping,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0), PlanJFLRemove(e, 1); },
+         "",
+         {}},
+        {"running on: remove the member it runs into",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 1); },
+         cutRunsOn,
+         {}},
+        {"running on: replace the member it runs into",
+         runningOn,
+         [&](TJFLEdit& e) { PlanJFLReplace(e, 1, File("new.txt", ToBytes("new"))); },
+         cutRunsOn,
+         {}},
+        {"running on: rename, every byte kept in place",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRename(e, 1, "c.txt"); },
+         "",
+         {ToBytes("A\x81"), ToBytes("ZZZZ")}},
+        {"running on: remove the member that runs on",
+         runningOn,
+         [](TJFLEdit& e) { PlanJFLRemove(e, 0); },
+         "",
+         {ToBytes("ZZZZ")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        WriteFile(archive, c.Fixture);
+        const std::string error = Edit(c.Plan);
+        if (!c.Error.empty()) {
+            EXPECT_NE(error.find("Damaged archive \"" + archive + "\" not edited: " + c.Error),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(ReadFile(archive), c.Fixture);
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(DecodedMembers(archive), c.Remaining);
+    }
+}
+
+// ---- The file an edit takes -----------------------------------------------------------------
+
+// What a killed edit or pack can leave beside the archive is a new version under a name of its
+// own; the next edit removes those that nobody holds, and nothing else.
+TEST_F(Editing, NewVersionsThatAKilledEditLeftAreRemovedByTheNext) {
+    const std::string left = dir / ".odd.jfl.kelvorn-new-0123abcd";
+    const std::string held = dir / ".odd.jfl.kelvorn-new-89abcdef";
+    const std::set<std::string> others = {
+        ".odd.jfl.kelvorn-new-0123abcg", ".odd.jfl.kelvorn-new-0123abc",
+        ".odd.jfl.kelvorn-new-0123abcde", ".other.jfl.kelvorn-new-0123abcd",
+        "odd.jfl.kelvorn-new-0123abcd"};
+    WriteFile(left, OddArchive());
+    WriteFile(held, OddArchive());
+    for (const std::string& name : others) WriteFile(dir / name, ToBytes("not ours"));
+    const TFileStream holder(held, TFileMode::OpenRead);  // an edit still writing it
+
+    ASSERT_EQ(Edit([](TJFLEdit& e) { PlanJFLRename(e, 0, "renamed.bin"); }), "");
+    std::set<std::string> expected = others;
+    expected.insert({"odd.jfl", ".odd.jfl.kelvorn-new-89abcdef"});
+    EXPECT_EQ(NamesIn(dir.Str()), expected);
+    EXPECT_EQ(NameOf(TableOf(ReadFile(archive))[0]), "renamed.bin");
+}
+
+#ifndef _WIN32
+// Another edit can put its new version in the archive's place between this one's open and its
+// lock (on Windows the open takes the file, which then can be neither renamed nor replaced). The
+// file edited is the one the path names once it is held, so the other edit's work stays.
+TEST_F(Editing, TheFileEditedIsTheOneThePathNamesOnceHeld) {
+    const Bytes theirs = ArchiveOfStreams({{"theirs.txt", LiteralChunks(ToBytes("theirs"))}});
+    const std::string src = dir / "src";
+    fs::create_directories(src);
+    WriteFile(JoinPath(src, "packed.txt"), ToBytes("packed"));
+    std::unique_ptr<TFileStream> holder;  // the other edit, still holding its new version
+    struct {
+        const char* Label;
+        bool Held;  // the other edit still holds what it put in place
+        std::function<std::string()> Run;
+        const char* Error;  // "" when the command goes through
+        std::vector<std::string> Names;
+    } const cases[] = {
+        {"an edit after another put its version in place",
+         false,
+         [&] {
+             return Edit([&](TJFLEdit& e) { PlanJFLAdd(e, File("n", ToBytes("n")), "n", false); });
+         },
+         "",
+         {"theirs.txt", "n"}},
+        {"an edit while the other still holds it",
+         true,
+         [&] { return Edit([](TJFLEdit& e) { PlanJFLRemove(e, 0); }); },
+         "Unable to create file",
+         {"theirs.txt"}},
+        {"a pack while the other still holds it",
+         true,
+         [&] { return ErrorOf([&] { RunPackCommand(archive, src); }); },
+         "Unable to create file",
+         {"theirs.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        WriteFile(archive, OddArchive());
+        platform::BeforeTakingNextReplaced([&] {
+            WriteFile(dir / "theirs.jfl", theirs);
+            fs::rename(dir / "theirs.jfl", archive);
+            if (c.Held) holder = std::make_unique<TFileStream>(archive, TFileMode::OpenRead);
+        });
+        const std::string error = c.Run();
+        platform::BeforeTakingNextReplaced(nullptr);
+        holder.reset();
+        EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+        if (c.Error[0] == '\0') {
+            EXPECT_EQ(error, "");
+        }
+        std::vector<std::string> names;
+        for (const TJFLFileEntry& e : TableOf(ReadFile(archive))) names.push_back(NameOf(e));
+        EXPECT_EQ(names, c.Names);
+        EXPECT_EQ(NamesIn(dir.Str()), (std::set<std::string>{"odd.jfl", "files", "src"}));
+    }
+}
+#endif
 
 // ---- Update after unpack --------------------------------------------------------------------
 

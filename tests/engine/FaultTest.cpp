@@ -25,7 +25,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "ArchiveEditing.h"
 #include "JFLCommands.h"
 #include "Paths.h"
 #include "TestSupport.h"
@@ -109,17 +111,23 @@ class ReadOnlyFolder {
 };
 
 // Permission bits do not stop root: while this lives, a process running as root checks file
-// access as an unprivileged user.
+// access as an unprivileged user (of the group `group` too, when one is given).
 class AsUnprivilegedUser {
   public:
-    AsUnprivilegedUser() {
+    explicit AsUnprivilegedUser(gid_t group = kNoGroup) : group_(group) {
         if (::geteuid() != 0) return;
+        if (group != kNoGroup) {
+            ::setfsgid(group);
+            groupSwitched_ = static_cast<gid_t>(::setfsgid(kNoGroup)) == group;
+        }
         ::setfsuid(kNobody);
         switched_ = ::setfsuid(static_cast<uid_t>(-1)) == kNobody;
     }
     ~AsUnprivilegedUser() {
         if (switched_) ::setfsuid(0);
+        if (groupSwitched_) ::setfsgid(0);
     }
+    bool Switched() const { return switched_ && (group_ == kNoGroup || groupSwitched_); }
     // Whether the folder now refuses new files.
     static bool Refuses(const ReadOnlyFolder& folder) {
         const std::string probe = JoinPath(folder.Path(), ".probe");
@@ -137,9 +145,13 @@ class AsUnprivilegedUser {
         return true;
     }
 
-  private:
     static constexpr uid_t kNobody = 65534;
+    static constexpr gid_t kNoGroup = static_cast<gid_t>(-1);
+
+  private:
+    gid_t group_;
     bool switched_ = false;
+    bool groupSwitched_ = false;
 };
 
 class Fault : public EngineTest {
@@ -404,6 +416,116 @@ TEST_F(Fault, PackIntoAReadOnlyFolder) {
     }
     EXPECT_TRUE(fs::is_empty(dir / "locked"));
     ExpectPackWorks(packed, src);
+}
+
+// An update reads the folder and each member's file as the user it runs as. A folder that user
+// may not list, or a file that user may not read, fails the update naming it: neither is ever
+// taken for files that are gone, which --remove-missing would remove from the archive.
+TEST_F(Fault, UpdateFromAFolderThisUserMayNotRead) {
+    const std::string archive = dir / "arc.jfl";
+    WriteFile(archive, ArchiveOfStreams({{"first", LiteralChunks(ToBytes("one"))},
+                                         {"sub/deep", LiteralChunks(ToBytes("two"))}}));
+    const Bytes before = ReadFile(archive);
+    const std::string out = dir / "arc";  // as unpacked, the folder of the name made by hand
+    fs::create_directories(JoinPath(out, "sub"));
+    WriteFile(JoinPath(out, "first"), ToBytes("one"));
+    WriteFile(JoinPath(out, "sub/deep"), ToBytes("two"));
+    struct {
+        const char* Label;
+        std::string Locked;  // made unreadable for the update: a folder (mode 0700) or a file
+        bool RemoveMissing;
+        std::string Error;
+    } const cases[] = {
+        {"the folder", out, false, "\"" + out + "\" cannot be listed"},
+        {"the folder, with remove-missing", out, true, "\"" + out + "\" cannot be listed"},
+        // Members with folders in their names are not in the folder's listing: only one that
+        // is gone is removed.
+        {"a folder of a member's name, with remove-missing", JoinPath(out, "sub"), true,
+         "Unable to open file \"" + JoinPath(out, "sub/deep") + "\""},
+        {"a member's file", JoinPath(out, "first"), false,
+         "Unable to open file \"" + JoinPath(out, "first") + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const fs::perms mode = fs::status(c.Locked).permissions();
+        fs::permissions(c.Locked,
+                        fs::is_directory(c.Locked) ? fs::perms::owner_all : fs::perms::owner_read);
+        {
+            const AsUnprivilegedUser user;
+            if (user.CanRead(JoinPath(out, "first")) && user.CanRead(JoinPath(out, "sub/deep"))) {
+                fs::permissions(c.Locked, mode);
+                GTEST_SKIP() << "cannot make a folder unreadable for this process";
+            }
+        }
+        TJFLArchive edited;
+        const std::string error = ErrorOf([&] {
+            EditJFLArchive(edited, archive, {}, Sinks(), [&](TJFLEdit& edit) {
+                const AsUnprivilegedUser user;  // the archive is root's
+                PlanJFLUpdate(edit, out, c.RemoveMissing);
+            });
+        });
+        fs::permissions(c.Locked, mode);
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(ReadFile(archive), before);
+        EXPECT_FALSE(edited.IsOpen());
+    }
+}
+
+// An edited archive is a new file that takes the old one's owner and group as far as the system
+// lets the user who edits it give them: root gives both, a member of the archive's group the
+// group. What it could not give, the replacing stream tells the command.
+TEST_F(Fault, AnEditedArchiveKeepsItsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    constexpr uid_t kOwner = 4242;
+    constexpr gid_t kGroup = 4343, kOtherGroup = 4444;
+    fs::permissions(dir.Path(), fs::perms::all);  // where the other users may make files
+    struct {
+        const char* Label;
+        bool AsRoot;
+        gid_t EditorGroup;
+        fs::perms Mode;
+        uid_t Owner;  // after the edit
+        gid_t Group;
+        const char* NotKept;
+    } const cases[] = {
+        {"by root", true, 0, fs::perms::owner_read | fs::perms::owner_write, kOwner, kGroup, ""},
+        {"by a member of its group", false, kGroup,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+             fs::perms::group_write,
+         AsUnprivilegedUser::kNobody, kGroup, "owner"},
+        {"by a user of another group it lets write", false, kOtherGroup,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+             fs::perms::others_write,
+         AsUnprivilegedUser::kNobody, kOtherGroup, "owner and group"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const std::string archive = Archive();
+        ASSERT_EQ(::chown(archive.c_str(), kOwner, kGroup), 0);
+        fs::permissions(archive, c.Mode);
+        std::string error, notKept = "?";
+        {
+            std::optional<AsUnprivilegedUser> user;
+            if (!c.AsRoot) {
+                user.emplace(c.EditorGroup);
+                if (!user->Switched()) GTEST_SKIP() << "cannot act as another user here";
+            }
+            error = ErrorOf([&] {
+                TJFLArchive edited;
+                EditJFLArchive(edited, archive, {}, Sinks(),
+                               [](TJFLEdit& edit) { PlanJFLRename(edit, 0, "renamed"); });
+                notKept = edited.OwnerOrGroupNotKept();
+            });
+        }
+        ASSERT_EQ(error, "");
+        EXPECT_EQ(notKept, c.NotKept);
+        struct stat st;
+        ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.Owner);
+        EXPECT_EQ(st.st_gid, c.Group);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.Mode));
+        fs::remove(archive);
+    }
 }
 
 TEST_F(Fault, TooManyOpenFilesEndsTheUnpack) {
