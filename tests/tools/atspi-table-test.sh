@@ -27,7 +27,7 @@ rm -rf "$work"
 mkdir -p "$work"
 xvfb_start || skip "no virtual display"
 fixture_pid=
-trap '[ -z "$fixture_pid" ] || kill "$fixture_pid" 2>/dev/null; xvfb_stop' EXIT
+trap 'kill $fixture_pid 2>/dev/null || true; xvfb_stop' EXIT
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 rows=2000
