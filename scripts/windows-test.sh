@@ -49,6 +49,9 @@ for suite in "$build"/tests/*/*_tests.exe; do
 done
 [ "$failed" -eq 0 ] || { echo "windows-test: failures under wine" >&2; exit 1; }
 
+# The tools that window tests drive and read windows with, against each other.
+tests/tools/win32-tools-test.sh "$build/tests/tools/win32" "$build/tools-test"
+
 # The Windows kelvorn-cli against the Linux one: $KELVORN_LINUX_CLI when given, else one
 # built here for the purpose.
 if [ -f "$build/cli/kelvorn-cli.exe" ]; then
