@@ -11,6 +11,8 @@
 
 namespace JFLFile {
 
+thread_local const TJFLCancellation* detail::threadCancellation = nullptr;
+
 namespace {
 
 // Streams come and go once per member; reusing their buffers keeps a pack or unpack of

@@ -14,16 +14,20 @@
 #include <string>
 #include <string_view>
 
+#include "Cancellation.h"
 #include "JFLErrors.h"
 #include "Platform.h"
 
 namespace JFLFile {
 
-// Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts).
-// The streams check at every buffer they fill or write out, the packer at every file and
-// the unpack at every entry, so a command stops within a fraction of a second.
+// Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts), or
+// asked this thread's command to (TJFLCancelScope: no signal). The streams check at every buffer
+// they fill or write out, the packer at every file and the unpack at every entry, so a command
+// stops within a fraction of a second.
 inline void ThrowIfInterrupted() {
     if (const int signal = platform::InterruptRequest()) throw EJFLInterrupted(signal);
+    if (detail::threadCancellation && detail::threadCancellation->Requested())
+        throw EJFLInterrupted(0);
 }
 
 // A buffered byte stream on one file, opened exclusively.

@@ -67,11 +67,12 @@ class EJFLArchiveChanged : public EJFLError {
     explicit EJFLArchiveChanged(const std::string& path);
 };
 
-// A command that the user stopped (Ctrl-C, a request to terminate): "Interrupted".
+// A command that the user stopped (Ctrl-C, a request to terminate, a window's Escape):
+// "Interrupted".
 class EJFLInterrupted : public EJFLError {
   public:
     explicit EJFLInterrupted(int signal);
-    int Signal;  // the signal number that asked for it
+    int Signal;  // the signal number that asked for it; 0 for a cancellation (TJFLCancelScope)
 };
 
 // The exact texts of the run-time I/O errors.

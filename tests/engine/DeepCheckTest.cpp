@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "DeepCheck.h"
+#include "EntryReading.h"
 #include "JFLCommands.h"
+#include "LogLine.h"
 #include "TestSupport.h"
 
 namespace kelvorn_test {
@@ -95,6 +97,43 @@ TEST_F(DeepCheck, ReportsEveryFindingNotJustTheFirst) {
                   "entry 2 \"../y\": unsafe name (\"..\" component)",
                   "entry 2 \"../y\": negative Offset -4",
               }));
+}
+
+// A window checks in steps, closing the file between them: the same findings in the same order,
+// and each member's unpacked length as the listing decodes it.
+TEST_F(DeepCheck, InStepsWithTheFileClosedBetweenThemFindsTheSame) {
+    const Bytes abc = Concat({Bytes{3}, ToBytes("abc")});
+    const std::string path = dir / "steps.jfl";
+    const auto d = static_cast<std::int32_t>(DataStart(4));
+    WriteFile(path,
+              ArchiveBytes({{d, 3, "a"}, {d + 2, 1, "b"}, {9000, 3, "../c"}, {d, 3, "a"}}, abc));
+    const std::vector<TJFLFinding> whole = Check(ReadFile(path));
+    ASSERT_GE(whole.size(), 4u);
+
+    TJFLArchive archive;
+    archive.OpenForReading(path);
+    const std::vector<TJFLListedEntry> listed = ListJFLEntries(archive);
+    archive.Close();
+    TJFLDeepCheck check(archive);
+    int steps = 0;
+    for (bool more = true; more; ++steps) {
+        archive.Reopen();
+        more = check.Step(archive, 1);
+        archive.Close();
+    }
+    EXPECT_EQ(steps, 4);
+    EXPECT_TRUE(check.Done());
+    std::vector<std::string> stepped, all;
+    for (const TJFLFinding& f : check.Findings()) stepped.push_back(f.Text);
+    for (const TJFLFinding& f : whole) all.push_back(f.Text);
+    EXPECT_EQ(stepped, all);
+    for (const TJFLFinding& f : check.Findings())
+        if (f.Entry >= 0) {
+            EXPECT_EQ(f.Text, EntryLabel(f.Entry, archive.EntryName(f.Entry)) + ": " + f.What);
+        }
+    EXPECT_EQ(check.Lengths(), (std::vector<std::int64_t>{3, 1, -1, 3}))
+        << "b decodes the chunk that runs on; ../c starts past the end";
+    EXPECT_EQ(listed[0].Length, 3);
 }
 
 }  // namespace
