@@ -48,8 +48,8 @@ void PrintListing(const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* 
     cells.push_back({"Index", "Name", "Offset", "Size", "Length", false});
     std::int64_t total = 0;
     for (const JFLFile::TJFLListedEntry& r : rows) {
-        cells.push_back({Concat("#", r.Index), Printable(r.Shown.Text), Concat(r.Offset),
-                         Concat(r.Size), Concat(r.Length), r.EndedEarly});
+        cells.push_back({Concat("#", r.Index), Printable(r.Name), Concat(r.Offset), Concat(r.Size),
+                         Concat(r.Length), r.EndedEarly});
         total += r.Length;
     }
     cells.push_back({"Total", Concat(rows.size(), rows.size() == 1 ? " entry" : " entries"), "", "",

@@ -10,8 +10,9 @@
 
 namespace kelvorn_cli {
 
-// Header, one aligned line per row, then the total line. Names show as the engine shows them
-// (ShowJFLName: what is not text as escapes), so every entry stays on one line.
+// Header, one aligned line per row, then the total line. Names are printed as they are (what a
+// terminal prints is bytes), except that what a terminal would act on shows as escapes
+// (Printable), so every entry stays on one line.
 void PrintListing(const std::vector<JFLFile::TJFLListedEntry>& rows, std::FILE* out);
 
 }  // namespace kelvorn_cli

@@ -39,7 +39,8 @@ void ExtractFullJFLToDirectory(const std::string& DirPath) {
 }
 
 TJFLExtracted ExtractJFLEntries(TJFLArchive& archive, const std::vector<std::int32_t>& indices,
-                                const std::string& TargetDir, const TJFLSinks& sinks) {
+                                const std::string& TargetDir, const TJFLSinks& sinks,
+                                std::vector<std::string>* written) {
     TUnpackNaming naming(archive);
     TStringList endedEarly, skipped, refused;
     TJFLExtracted extracted;
@@ -56,6 +57,7 @@ TJFLExtracted ExtractJFLEntries(TJFLArchive& archive, const std::vector<std::int
                 skipped.push_back(Concat(i, ":", name.empty() ? "(empty)" : name));
             } else {
                 naming.Wrote(outName);
+                if (written) written->push_back(r.Path);
                 ++extracted.Files;
                 extracted.Bytes += r.Written;
             }

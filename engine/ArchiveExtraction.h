@@ -30,8 +30,10 @@ struct TJFLExtracted {
 // Writes the entries at `indices`, in that order, into TargetDir as the full unpack writes every
 // entry: each with its index line and five log lines, under the name an unpack gives it
 // (UnpackNames.h), the overall bar advancing by one for each. Raises the same errors the same
-// way, EJFLDamagedError at the end once every other entry is written.
+// way, EJFLDamagedError at the end once every other entry is written. `written`, when given,
+// receives the path of each file written, also when an error follows.
 TJFLExtracted ExtractJFLEntries(TJFLArchive& archive, const std::vector<std::int32_t>& indices,
-                                const std::string& TargetDir, const TJFLSinks& sinks);
+                                const std::string& TargetDir, const TJFLSinks& sinks,
+                                std::vector<std::string>* written = nullptr);
 
 }  // namespace JFLFile

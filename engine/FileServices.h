@@ -187,6 +187,12 @@ bool DirectoryExists(const std::string& path);
 // the name taken or access refused: "Access denied").
 void CreateDir(const std::string& path);
 
+// Removes the file (a link itself, not what it names). Returns whether it is gone.
+bool RemoveFile(const std::string& path);
+// Removes the directory and everything below it; a link inside is removed, never followed.
+// Returns whether it is gone (true when there was none).
+bool RemoveTree(const std::string& path);
+
 // Whether the directory can be listed (EnumerateDirectory would not return false at once).
 bool CanListDirectory(const std::string& path);
 // Calls visit(name, isDirectory) for each entry of the directory, in the order the file

@@ -59,6 +59,8 @@ class TJFLArchive {
     // Whether the file at Path() is no longer the one that was read last (another file under
     // the name, another size or modification time, or none): a cheap look, no open.
     bool ChangedOnDisk() const;
+    // The file the table was read from, as platform::StampOf told it.
+    const platform::TFileStamp& Stamp() const { return stamp_; }
 
     // Closes the stream (an archive being written takes its file's place); the table, count and
     // path stay. Does nothing when closed. Raises what writing out raises; the archive is closed

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "CodePages.h"
 #include "JFLErrors.h"
 #include "ScopeExit.h"
 
@@ -27,8 +28,13 @@ TMemberReadAhead::TMemberReadAhead(const TStringList& paths) : paths_(&paths) {
             lane.Free.push_back(lane.Storage.back().get());
         }
     try {
+        // The paths are the caller's: read them as its thread reads paths (UTF-8 text or not).
+        const bool utf8Paths = platform::Utf8Paths();
         for (std::size_t r = 0; r < kReaders; ++r)
-            lanes_[r].Thread = std::thread([this, r] { ReadAll(lanes_[r], r); });
+            lanes_[r].Thread = std::thread([this, r, utf8Paths] {
+                platform::SetUtf8Paths(utf8Paths);
+                ReadAll(lanes_[r], r);
+            });
     } catch (...) {
         StopReaders();  // those already started
         throw;

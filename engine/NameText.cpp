@@ -21,7 +21,8 @@ const TJFLNames& DecoderFor(const TJFLNames& names) {
     return names.Encoding().empty() ? SystemText() : names;
 }
 
-bool IsControl(char32_t cp) {
+bool IsControl(char32_t cp, bool keepLineBreaks) {
+    if (keepLineBreaks && (cp == '\n' || cp == '\r' || cp == '\t')) return false;
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
 }
 
@@ -50,35 +51,39 @@ bool OneCharacter(const TJFLNames& decoder, std::string_view bytes, std::string&
 }
 
 // Whether the whole text can stand as it is: printable, and no "\" that reads as an escape.
-bool PlainText(std::string_view text) {
+bool PlainText(std::string_view text, bool keepLineBreaks) {
     char32_t cp;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = Utf8SequenceAt(text, i, cp);
-        if (n == 0 || IsControl(cp) || LooksLikeEscape(text, i)) return false;
+        if (n == 0 || IsControl(cp, keepLineBreaks) || LooksLikeEscape(text, i)) return false;
         i += n;
     }
     return true;
 }
 
-}  // namespace
-
-TShownName ShowJFLName(std::string_view stored, const TJFLNames& names) {
-    const TJFLNames& decoder = DecoderFor(names);
+TShownName Show(std::string_view stored, const TJFLNames& decoder, bool keepLineBreaks) {
     TShownName shown{"", true};
-    if (decoder.Decode(stored, shown.Text) && PlainText(shown.Text)) return shown;
+    if (decoder.Decode(stored, shown.Text) && PlainText(shown.Text, keepLineBreaks)) return shown;
 
-    // Character by character: the shortest run of bytes that is one character.
+    // Character by character: the shortest run of bytes that is one character. UTF-8 says
+    // itself how long its characters are.
     shown.Text.clear();
+    const bool utf8 = decoder.Encoding() == "UTF-8";
     std::string one;
     char32_t cp = 0;
     for (std::size_t i = 0; i < stored.size();) {
         std::size_t taken = 0;
-        for (std::size_t len = 1; len <= kLongestCharacter && i + len <= stored.size(); ++len)
-            if (OneCharacter(decoder, stored.substr(i, len), one, cp)) {
-                taken = len;
-                break;
-            }
-        if (taken == 0 || IsControl(cp)) {
+        if (utf8) {
+            taken = Utf8SequenceAt(stored, i, cp);
+            if (taken) one.assign(stored.substr(i, taken));
+        } else {
+            for (std::size_t len = 1; len <= kLongestCharacter && i + len <= stored.size(); ++len)
+                if (OneCharacter(decoder, stored.substr(i, len), one, cp)) {
+                    taken = len;
+                    break;
+                }
+        }
+        if (taken == 0 || IsControl(cp, keepLineBreaks)) {
             const std::size_t bytes = taken == 0 ? 1 : taken;
             for (std::size_t k = 0; k < bytes; ++k)
                 PutEscape(shown.Text, static_cast<unsigned char>(stored[i + k]));
@@ -96,9 +101,24 @@ TShownName ShowJFLName(std::string_view stored, const TJFLNames& names) {
     return shown;
 }
 
+}  // namespace
+
+TShownName ShowJFLName(std::string_view stored, const TJFLNames& names) {
+    return Show(stored, DecoderFor(names), false);
+}
+
+TShownName ShowJFLText(std::string_view bytes, const TJFLNames& names) {
+    return Show(bytes, DecoderFor(names), true);
+}
+
+TJFLNames SystemTextNames() {
+    const unsigned codePage = platform::SystemCodePage();
+    return codePage == 65001 ? TJFLNames() : TJFLNames(Concat("CP", codePage));
+}
+
 std::string ShowJFLPath(std::string_view path) {
     static const TJFLNames utf8("UTF-8");
-    return ShowJFLName(path, platform::Utf8Paths() ? utf8 : SystemText()).Text;
+    return Show(path, platform::Utf8Paths() ? utf8 : SystemText(), false).Text;
 }
 
 std::string JFLNameFromText(std::string_view text, const TJFLNames& names) {

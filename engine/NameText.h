@@ -24,6 +24,14 @@ struct TShownName {
 
 TShownName ShowJFLName(std::string_view stored, const TJFLNames& names);
 
+// A member's content as text by the same rule, where line breaks and tabs are text too.
+TShownName ShowJFLText(std::string_view bytes, const TJFLNames& names);
+
+// Names as the system's own 8-bit text, for a caller whose paths are UTF-8 (a window whose
+// file names are the text it shows): no code page where that text is UTF-8 (names are then
+// the bytes they are, as paths are), else the ANSI code page (Windows).
+TJFLNames SystemTextNames();
+
 // A path of the engine's as text by the same rule, decoded as this thread's paths are: UTF-8
 // while names have a code page (TJFLNameEncoding), else the system's 8-bit text.
 std::string ShowJFLPath(std::string_view path);

@@ -145,6 +145,13 @@ int InterruptRequest();
 TOsHandle InterruptNotice();
 
 // ---- The rest ----
+// The system's folder for temporary files ($TMPDIR or /tmp; Windows' temporary folder), without
+// a separator at its end.
+std::string TemporaryFolder();
+// This process's number, and a tag of the user it runs as ("" where the temporary folder is the
+// user's own already), for names of temporary files that must not meet another's.
+std::uint64_t ProcessId();
+std::string UserTag();
 // Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid
 // UTF-8 cannot be shown as they are; a Windows console shows the ANSI code page's bytes.
 bool TerminalTakesUtf8();

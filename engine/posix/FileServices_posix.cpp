@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -622,6 +623,16 @@ bool DirectoryExists(const std::string& path) {
 
 void CreateDir(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) RaiseInOutError(errno, path);
+}
+
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RemoveTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);  // removes links, follows none
+    return !ec;
 }
 
 bool CanListDirectory(const std::string& path) {

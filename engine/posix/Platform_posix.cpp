@@ -91,6 +91,18 @@ std::string TemporaryDirectory() {
 
 }  // namespace
 
+std::string platform::TemporaryFolder() {
+    return TemporaryDirectory();
+}
+
+std::uint64_t platform::ProcessId() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+std::string platform::UserTag() {
+    return std::to_string(::getuid());
+}
+
 std::string DefaultDescriptorPath() {
     return TemporaryDirectory() + "/descriptor.txt";
 }

@@ -639,6 +639,16 @@ void CreateDir(const std::string& path) {
         RaiseInOutError(static_cast<int>(::GetLastError()), path);
 }
 
+bool RemoveFile(const std::string& path) {
+    return ::DeleteFileW(SystemPath(path).c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool RemoveTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(SystemPath(path)), ec);
+    return !ec;
+}
+
 bool CanListDirectory(const std::string& path) {
     return EnumerateDirectory(path, [](const std::string&, bool) {});
 }

@@ -133,6 +133,29 @@ std::string FileNameKey(std::string_view name) {
     return key;
 }
 
+std::string platform::TemporaryFolder() {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 2, buffer);
+    std::wstring wide(buffer, n > 0 && n <= MAX_PATH + 1 ? n : 0);
+    while (!wide.empty() && (wide.back() == L'\\' || wide.back() == L'/')) wide.pop_back();
+    if (wide.empty()) wide = L"C:\\Windows\\Temp";
+    const int size =
+        ::WideCharToMultiByte(platform::Utf8Paths() ? CP_UTF8 : CP_ACP, 0, wide.data(),
+                              static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string path(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    ::WideCharToMultiByte(platform::Utf8Paths() ? CP_UTF8 : CP_ACP, 0, wide.data(),
+                          static_cast<int>(wide.size()), path.data(), size, nullptr, nullptr);
+    return path;
+}
+
+std::uint64_t platform::ProcessId() {
+    return ::GetCurrentProcessId();
+}
+
+std::string platform::UserTag() {
+    return "";  // the temporary folder is the user's own
+}
+
 std::string DefaultDescriptorPath() {
     return "c:\\temp\\descriptor.txt";
 }

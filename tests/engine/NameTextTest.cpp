@@ -23,11 +23,17 @@ TEST(NameText, ShowsTextAsItIsAndEveryOtherByteAsAnEscape) {
         bool isText;
     } cases[] = {
         {"plain", "", "intro.bmp", "intro.bmp", true},
-        {"UTF-8 text", "", Utf8(u8"Grüße.txt"), Utf8(u8"Grüße.txt"), true},
-        {"a byte that is no UTF-8", "", "caf\xE9.txt", "caf\\xe9.txt", false},
+        {"UTF-8 text", "UTF-8", Utf8(u8"Grüße.txt"), Utf8(u8"Grüße.txt"), true},
+        {"a byte that is no UTF-8", "UTF-8", "caf\xE9.txt", "caf\\xe9.txt", false},
         {"a terminal's escape sequence", "", "a\x1b[31m", "a\\x1b[31m", false},
         {"a line break", "", "two\nlines", "two\\x0alines", false},
-        {"a C1 control in UTF-8", "", "x\xC2\x85y", "x\\xc2\\x85y", false},
+        {"a C1 control in UTF-8", "UTF-8", "x\xC2\x85y", "x\\xc2\\x85y", false},
+    // Without a code page, names are the system's own text.
+#ifdef _WIN32
+        {"as stored: the ANSI code page", "", "caf\xE9.txt", Utf8(u8"café.txt"), true},
+#else
+        {"as stored: UTF-8", "", "caf\xE9.txt", "caf\\xe9.txt", false},
+#endif
         {"a backslash that would read as an escape", "", "a\\x41b", "a\\x5cx41b", true},
         {"a backslash that would not", "", "a\\b\\x4", "a\\b\\x4", true},
         {"a code page's text", "CP1251", "\xCF\xF0\xE8\xE2\xE5\xF2.txt", Utf8(u8"Привет.txt"),
