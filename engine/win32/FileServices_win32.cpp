@@ -9,6 +9,7 @@
 // holds is never truncated.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
