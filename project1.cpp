@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "JFLFile.h"
+#include "ProgramIdentity.h"
 #include "ProgramWindows.h"
 #include "Unit1.h"
 
@@ -48,6 +49,7 @@ void CloseOnTerminationSignal(QWidget* window) {
 int main(int argc, char* argv[]) {
     JFLFile::ResetJFLEngine();
     QApplication application(argc, argv);
+    kelvorn_ui::SetProgramIdentity();
 
     int exitCode = 0;
     {
