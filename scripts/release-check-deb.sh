@@ -6,6 +6,7 @@
 # files. Needs root (apt) and an X display (DISPLAY) for the window.
 #   scripts/release-check-deb.sh kelvorn_VERSION_amd64.deb VERSION
 set -euo pipefail
+export LC_ALL=C
 trap 'echo "release-check-deb: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
 deb=$(realpath "$1")
 version=$2

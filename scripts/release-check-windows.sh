@@ -7,6 +7,7 @@
 # it. Needs an X display (DISPLAY) for the windows.
 #   scripts/release-check-windows.sh kelvorn-VERSION-setup.exe kelvorn-VERSION-win64.zip VERSION WORK_DIR
 set -euo pipefail
+export LC_ALL=C
 trap 'echo "release-check-windows: failed (exit $?) at line $LINENO: $BASH_COMMAND" >&2' ERR
 setup=$(realpath "$1")
 zip=$(realpath "$2")
@@ -52,6 +53,8 @@ reg_value() { # KEY [NAME]
 }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 unix_path() { winepath -u "$1" 2>/dev/null; }
+# wine sees the build machine's root as drive Z:.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 classes='HKCU\Software\Classes'
 app_key='HKCU\Software\Kelvorn'
@@ -59,49 +62,53 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kelvorn'
 start_menu=$(unix_path "$(win cmd /c echo '%APPDATA%')")/Microsoft/Windows/Start\ Menu/Programs
 install_dir_wanted=$(win cmd /c echo '%LOCALAPPDATA%')'\Programs\Kelvorn'
 
-# The version resource of a program, as Windows reads it; and its icon.
+# The version resource of a program, as Windows reads it, and the icon resource.
 x86_64-w64-mingw32-g++-posix -O2 -municode -static -o "$work/read_version_info.exe" \
   "$here/../tests/release/read_version_info.cpp" -lversion
-check_resources() { # EXE DESCRIPTION
-  local info
+check_version() { # EXE DESCRIPTION
+  local info name
   info=$(win "$work/read_version_info.exe" "$1")
-  expect "$(basename "$1"): FixedVersion" "$(sed -n 's/^FixedVersion=//p' <<<"$info")" "$version.0"
-  expect "$(basename "$1"): ProductName" "$(sed -n 's/^ProductName=//p' <<<"$info")" Kelvorn
-  expect "$(basename "$1"): ProductVersion" "$(sed -n 's/^ProductVersion=//p' <<<"$info")" "$version"
-  expect "$(basename "$1"): FileDescription" "$(sed -n 's/^FileDescription=//p' <<<"$info")" "$2"
-  [ $# -lt 3 ] || return 0
+  name=$(basename "$1")
+  expect "$name: FixedVersion" "$(sed -n 's/^FixedVersion=//p' <<<"$info")" "$version.0"
+  expect "$name: ProductName" "$(sed -n 's/^ProductName=//p' <<<"$info")" Kelvorn
+  expect "$name: ProductVersion" "$(sed -n 's/^ProductVersion=//p' <<<"$info")" "$version"
+  expect "$name: FileDescription" "$(sed -n 's/^FileDescription=//p' <<<"$info")" "$2"
+}
+check_icon() { # EXE
   wrestool --list --type=14 "$1" | grep -q . || fail "$(basename "$1") has no icon"
 }
-# Starts a Windows program, waits for its window and checks the window's icon, then closes it
-# as its close box does.
+# Starts a Windows program, waits for its window, checks the window's icon and ends the
+# program.
 window_of() { xdotool search --onlyvisible --classname '^kelvorn\.exe$' 2>/dev/null | head -n1; }
 window_shown() { [ -n "$(window_of)" ]; }
 window_gone() { [ -z "$(window_of)" ]; }
 check_window() { # wine arguments...
   (cd "$work" && wine "$@" >/dev/null 2>&1 &)
   wait_for "a Kelvorn window after wine $*" window_shown
-  xprop -id "$(window_of)" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON |
+  local id
+  id=$(window_of)
+  xprop -id "$id" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON |
     "$here/../tests/release/window_icon.py" || fail "the window does not show Kelvorn's icon"
-  wine taskkill /im kelvorn.exe >/dev/null 2>&1
+  kill "$(xdotool getwindowpid "$id")"
   wait_for "the Kelvorn window to close" window_gone
 }
 
-install() {
+run_installer() {
   wine "$setup" /S
   install_dir=$(reg_value "$app_key" InstallDir)
   expect "the installed folder" "$install_dir" "$install_dir_wanted"
   installed=$(unix_path "$install_dir")
 }
-uninstall() {
-  # The uninstaller runs on from a copy of itself in the temporary folder.
+run_uninstaller() {
+  # The uninstaller goes on from a copy of itself in the temporary folder and returns at once.
   wine "$installed/uninstall.exe" /S
   wait_for "the uninstaller to remove the folder" test ! -e "$installed"
   wait_for "the uninstaller to remove its keys" eval "! key_exists '$app_key'"
 }
 
 echo "== the installer, silent"
-check_resources "$setup" "Kelvorn $version Setup" no-icon-check
-install
+check_version "$setup" "Kelvorn $version Setup"
+run_installer
 for f in kelvorn.exe kelvorn-cli.exe README.txt uninstall.exe; do
   [ -f "$installed/$f" ] || fail "not installed: $install_dir\\$f"
 done
@@ -113,18 +120,21 @@ expect ".jfl's verb" "$(reg_value "$classes\\Kelvorn.jfl\\shell\\open")" "Open w
 expect "the uninstaller's entry" "$(reg_value "$uninstall_key" DisplayVersion)" "$version"
 expect "kelvorn-cli.exe --version" "$(win "$installed/kelvorn-cli.exe" --version)" \
   "kelvorn-cli $version"
-check_resources "$installed/kelvorn.exe" Kelvorn
-check_resources "$installed/kelvorn-cli.exe" "Kelvorn command line"
+check_version "$installed/kelvorn.exe" Kelvorn
+check_version "$installed/kelvorn-cli.exe" "Kelvorn command line"
+check_icon "$installed/kelvorn.exe"
+check_icon "$installed/kelvorn-cli.exe"
 # An archive opened as Explorer opens it, with the command the association holds (checked
 # above). wine (8) does not see HKEY_CURRENT_USER's classes in HKEY_CLASSES_ROOT as Windows
 # does, so "start" on the file would find no program under wine.
 mkdir -p "$work/tree"
 printf 'hello\r\n' >"$work/tree/readme.txt"
-win "$installed/kelvorn-cli.exe" pack "Z:$work/tree" "Z:$work/opened.jfl" >/dev/null
-check_window "$installed/kelvorn.exe" "Z:$(tr / '\\' <<<"$work/opened.jfl")"
+win "$installed/kelvorn-cli.exe" pack "$(windows_path "$work/tree")" \
+  "$(windows_path "$work/opened.jfl")" >/dev/null
+check_window "$installed/kelvorn.exe" "$(windows_path "$work/opened.jfl")"
 
 echo "== the uninstaller, silent"
-uninstall
+run_uninstaller
 [ ! -e "$start_menu/Kelvorn.lnk" ] || fail "the Start menu entry is left"
 for key in "$classes\\.jfl" "$classes\\Kelvorn.jfl" "$uninstall_key" "$app_key"; do
   ! key_exists "$key" || fail "left in the registry: $key"
@@ -132,13 +142,13 @@ done
 
 echo "== the association given back only while it is Kelvorn's"
 wine reg add "$classes\\.jfl" /ve /d Before.jfl /f >/dev/null 2>&1
-install
+run_installer
 expect ".jfl over another class" "$(reg_value "$classes\\.jfl")" Kelvorn.jfl
-uninstall
+run_uninstaller
 expect ".jfl after uninstalling" "$(reg_value "$classes\\.jfl")" Before.jfl
-install
+run_installer
 wine reg add "$classes\\.jfl" /ve /d Since.jfl /f >/dev/null 2>&1
-uninstall
+run_uninstaller
 expect ".jfl taken over since" "$(reg_value "$classes\\.jfl")" Since.jfl
 ! key_exists "$classes\\Kelvorn.jfl" || fail "Kelvorn.jfl left in the registry"
 wine reg delete "$classes\\.jfl" /f >/dev/null 2>&1
@@ -147,10 +157,11 @@ echo "== the zip, in a new folder"
 folder=$work/unzipped
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
-expect "the zip's files" "$(cd "$folder" && ls | tr '\n' ' ')" "README.txt kelvorn-cli.exe kelvorn.exe "
+files_in() { find "$1" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' '; }
+zip_files="README.txt kelvorn-cli.exe kelvorn.exe "
+expect "the zip's files" "$(files_in "$folder")" "$zip_files"
 expect "kelvorn-cli.exe --version from the zip" "$(win "$folder/kelvorn-cli.exe" --version)" \
   "kelvorn-cli $version"
 check_window "$folder/kelvorn.exe"
-expect "the zip's folder after both ran" "$(cd "$folder" && ls | tr '\n' ' ')" \
-  "README.txt kelvorn-cli.exe kelvorn.exe "
+expect "the zip's folder after both ran" "$(files_in "$folder")" "$zip_files"
 echo "release-check-windows: the installer, its uninstaller and the zip work"
