@@ -83,7 +83,7 @@ window_of() { xdotool search --onlyvisible --classname '^kelvorn\.exe$' 2>/dev/n
 window_shown() { [ -n "$(window_of)" ]; }
 window_gone() { [ -z "$(window_of)" ]; }
 check_window() { # wine arguments...
-  (cd "$work" && wine "$@" >/dev/null 2>&1 &)
+  (cd "$work" && wine "$@" >/dev/null 2>&1 &) 2>/dev/null
   wait_for "a Kelvorn window after wine $*" window_shown
   local id
   id=$(window_of)
