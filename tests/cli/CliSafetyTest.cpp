@@ -274,14 +274,15 @@ TEST_F(CliSafety, TextFilesGoToPipesAsToFiles) {
          {std::vector<std::string>{"describe", a, fifo},
           std::vector<std::string>{"unpack", a, dir.Str(), "--describe", fifo}}) {
         SCOPED_TRACE(args[0]);
-        std::string received;
-        std::thread reader([&] {
-            const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-            received = ReadAll(fd);
-            close(fd);
-        });
+        // The reader is there before the program starts (a reader that opened later would
+        // find no writer and wait forever); what is written fits the FIFO's buffer, so it is
+        // read once the program has ended.
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK), 0);
         const CliResult r = Run(args);
-        reader.join();
+        const std::string received = ReadAll(fd);
+        close(fd);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(received, expected);
     }
