@@ -6,6 +6,7 @@
 
 #include "CodePages.h"
 #include "EditCommands.h"
+#include "KelvornVersion.h"
 #include "NameEncoding.h"
 
 namespace kelvorn_cli {

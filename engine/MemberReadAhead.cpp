@@ -2,6 +2,7 @@
 #include "MemberReadAhead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 
@@ -88,8 +89,7 @@ void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
     for (std::size_t i = first; i < paths_->size(); i += kReaders) {
         int err = 0;
         std::int64_t size = 0;
-        const TOsHandle handle =
-            platform::OpenExclusive((*paths_)[i], TFileMode::OpenRead, size, err);
+        const TOsHandle handle = Open(lane, i, size, err);
         if (handle == kNoHandle) {
             Post(lane, {.Kind = TNotice::kOpenFailed, .Error = err});
             continue;
@@ -125,6 +125,7 @@ void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
             notice = {.Kind = TNotice::kBytes};
         }
         platform::CloseHandle(handle);
+        lane.Holding.store(-1);
         if (!last && !failed) return;  // told to stop
         if (!told) {                   // an empty file, or one whose first read failed
             notice.Last = !failed;
@@ -134,6 +135,34 @@ void TMemberReadAhead::ReadAll(TLane& lane, std::size_t first) {
             Post(lane, {.Kind = TNotice::kReadFailed});
             return;  // the packer stops there
         }
+    }
+}
+
+TOsHandle TMemberReadAhead::Open(TLane& lane, std::size_t i, std::int64_t& size, int& err) {
+    const std::string& path = (*paths_)[i];
+    const TLane& other = lanes_[(i + 1) % kReaders];
+    for (;;) {
+        TOsHandle handle = platform::OpenExclusive(path, TFileMode::OpenRead, size, err);
+        if (handle == kNoHandle && platform::IsHeldElsewhere(err)) {
+            const std::int64_t j = other.Holding.load();
+            if (j < 0 || !platform::SameFile(path, (*paths_)[static_cast<std::size_t>(j)]))
+                return kNoHandle;  // another program holds it
+            if (j > static_cast<std::int64_t>(i)) {
+                // The other reader holds it until the packer is past this file: read it
+                // through that hold.
+                handle = platform::OpenAlreadyHeld(path, size, err);
+            } else {
+                // The packer takes the other's file first, and the other lets it go once read.
+                {
+                    std::lock_guard lock(lane.Mutex);
+                    if (lane.Stop) return kNoHandle;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+        }
+        if (handle != kNoHandle) lane.Holding.store(static_cast<std::int64_t>(i));
+        return handle;
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,9 @@ class TMemberReadAhead {
         enum { kReading, kWaitingForBuffers, kFinished } ReaderState = kReading;
         bool PackerWaiting = false;
         bool Stop = false;
+        // The file the reader holds open now (its index in the list), -1 none: for the other
+        // reader, which may meet the same file under another name (a link to it).
+        std::atomic<std::int64_t> Holding{-1};
         // When each side may go on, and waking it; with Mutex held. Neither side waits before
         // handing over what it holds for the other, so both can never wait at once.
         bool PackerMayGo() const;
@@ -110,6 +114,9 @@ class TMemberReadAhead {
 
     // The reader's side: files first, first + kReaders, ... on its own thread.
     void ReadAll(TLane& lane, std::size_t first);
+    // Opens file i for `lane`. A file the other reader holds under another name is waited for
+    // when the packer takes the other's first, else read through the other's hold.
+    TOsHandle Open(TLane& lane, std::size_t i, std::int64_t& size, int& err);
     static void Post(TLane& lane, const TNotice& notice);
     static void Publish(TLane& lane);              // hands the posted notices to the packer
     static std::uint8_t* TakeBuffer(TLane& lane);  // null when told to stop

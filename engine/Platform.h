@@ -41,6 +41,10 @@ namespace platform {
 // Opens exclusively (OpenRead or Create); `size` receives the size of a file opened for
 // reading (0 for a created one). Returns kNoHandle and sets err on failure.
 TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& size, int& err);
+// Opens for reading a file that this process holds already through another handle (OpenRead):
+// the lock is that handle's, so this one takes none. Where the system cannot open a held file
+// twice at all (Windows), returns kNoHandle.
+TOsHandle OpenAlreadyHeld(const std::string& path, std::int64_t& size, int& err);
 // Creates or replaces the file `name` below the directory `dir` as TFileMode::CreateNoFollow
 // says, exclusively, for reading and writing. `dir` is taken as it is, links included; in
 // `name` a folder that is a link, or a ".." folder, fails the create. Returns kNoHandle and

@@ -6,12 +6,14 @@
 
 #include "ArchiveAccess.h"
 #include "Platform.h"
+#include "ProgramIdentity.h"
 #include "ProgramWindows.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
     JFLFile::ResetJFLEngine();
     QApplication application(argc, argv);
+    kelvorn_ui::SetProgramIdentity();
 
     int exitCode = 0;
     {

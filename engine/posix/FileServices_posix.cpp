@@ -375,6 +375,18 @@ void AbortReplace(TReplacement& r) {
     r = TReplacement{};
 }
 
+TOsHandle OpenAlreadyHeld(const std::string& path, std::int64_t& size, int& err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = fd < 0 ? errno : EACCES;
+        if (fd >= 0) ::close(fd);
+        return kNoHandle;
+    }
+    size = st.st_size;
+    return fd;
+}
+
 namespace {
 
 TFileStamp StampFrom(const struct stat& st) {

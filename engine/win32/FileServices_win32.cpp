@@ -240,6 +240,11 @@ TOsHandle OpenExclusive(const std::string& path, TFileMode mode, std::int64_t& s
     return FromHandle(h);
 }
 
+TOsHandle OpenAlreadyHeld(const std::string&, std::int64_t&, int& err) {
+    err = ERROR_SHARING_VIOLATION;  // a file opened unshared cannot be opened again
+    return kNoHandle;
+}
+
 TOsHandle CreateTextFile(const std::string& path, int& err) {
     return CreateOrReplace(path, GENERIC_WRITE, err);
 }

@@ -8,6 +8,7 @@
 #include "CliRun.h"
 #include "CommandLine.h"
 #include "JFLFormat.h"
+#include "KelvornVersion.h"
 #include "Paths.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,21 @@
 #include "NativeForm.h"
 
+#include "ProgramResources.h"
+
 namespace kelvorn_ui {
+
+namespace {
+
+// The program's icon from its resources at the given size, or Windows' generic one when it
+// was built without an icon.
+HICON ProgramIcon(int size) {
+    const auto icon = static_cast<HICON>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KELVORN_ICON_RESOURCE),
+                     IMAGE_ICON, size, size, LR_DEFAULTCOLOR | LR_SHARED));
+    return icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+}  // namespace
 
 HFONT WindowFont() {
     static const HFONT font = [] {
@@ -20,7 +35,8 @@ void RegisterDialogClass(const wchar_t* name, WNDPROC procedure) {
     c.cbWndExtra = DLGWINDOWEXTRA;
     c.hInstance = ::GetModuleHandleW(nullptr);
     c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    c.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    c.hIcon = ProgramIcon(::GetSystemMetrics(SM_CXICON));
+    c.hIconSm = ProgramIcon(::GetSystemMetrics(SM_CXSMICON));
     c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     c.lpszClassName = name;
     ::RegisterClassExW(&c);
