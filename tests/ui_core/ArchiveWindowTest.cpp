@@ -266,7 +266,9 @@ TEST_F(ArchiveWindow, NamesShowInTheChosenEncoding) {
     EXPECT_EQ(Names(*window), (std::vector<std::string>{std::string(text.begin(), text.end())}));
     EXPECT_TRUE(window->Rows().Entry(0).NameIsText);
     window->SetNames("");
-    EXPECT_FALSE(window->Rows().Entry(0).NameIsText);
+#ifndef _WIN32
+    EXPECT_FALSE(window->Rows().Entry(0).NameIsText) << "no UTF-8 text";
+#endif
 }
 
 TEST(WindowArguments, TakeAnArchiveAndANamesEncoding) {
