@@ -2,30 +2,36 @@
 # Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
 #   pack and unpack of a game-like tree and of many small files, pack --rle of the tree,
 #   the window's unpack against the command line's, an in-place replace of one member against
-#   a plain cp of the archive, and peak memory for a small and a huge member. Every measured pair runs both programs back to back, alternating which
-#   goes first; a figure is the median of the pairs' ratios. Every output of Kelvorn is
-#   checked byte for byte against the tree it came from (or the archive of the first run).
+#   a cp of the archive flushed to the disk (the same promise), peak memory for a small and a
+#   huge member, and the archive window's work on a 100,000-entry archive and a 16 MiB bitmap.
+#   Every measured pair runs both programs back to back, alternating which goes first; a figure
+#   is the median of the pairs' ratios. Every output of Kelvorn is checked byte for byte
+#   against the tree it came from (or the archive of the first run).
 # The last line of the output holds every figure.
 set -euo pipefail
 
 usage() {
     cat <<'EOF'
 usage: bench/run.sh [options]
-  --quick            CI size: a 50 MB tree, 3 pairs, a 64 MB big member, no gating
+  --quick            CI size: a 50 MB tree, 3 pairs, a 64 MB big member, a 20,000-entry
+                     archive for the archive window, no gating
   --size-mb N        size of the game-like tree (default 500)
   --small-count N    number of small files (default 20000)
   --pairs N          measured pairs per comparison (default 5)
   --member-mb N      size of the big member for the memory figures (default 1024)
+  --window-count N   entries of the archive window's archive (default 100000)
   --no-gate          print the figures but exit 0 even when a target is missed
   --keep             keep the generated trees for the next run (same work directory)
   --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, replace,
-                     small_pack, small_unpack, window_unpack, memory
+                     small_pack, small_unpack, window_unpack, memory, archive_window
   -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
   KELVORN_CLI           kelvorn-cli to measure (default build/cli/kelvorn-cli)
   KELVORN_WINDOW_BENCH  the window's unpack driver (default build/bench/kelvorn-window-bench);
                         the window comparison is left out when it is missing
+  KELVORN_ARCHIVE_WINDOW_BENCH  the archive window's driver (default
+                        build/bench/kelvorn-archive-window-bench); left out when missing
 Exit status: 0 when every target is met (or with --quick/--no-gate), 1 when one is missed,
 2 when a round trip or a command fails.
 EOF
@@ -36,17 +42,19 @@ SIZE_MB=500
 SMALL_COUNT=20000
 PAIRS=5
 MEMBER_MB=1024
+WINDOW_COUNT=100000
 GATE=1
 KEEP=0
 ONLY=
 VERBOSE=0
 while (($#)); do
     case $1 in
-        --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 GATE=0 ;;
+        --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 WINDOW_COUNT=20000 GATE=0 ;;
         --size-mb) SIZE_MB=$2; shift ;;
         --small-count) SMALL_COUNT=$2; shift ;;
         --pairs) PAIRS=$2; shift ;;
         --member-mb) MEMBER_MB=$2; shift ;;
+        --window-count) WINDOW_COUNT=$2; shift ;;
         --no-gate) GATE=0 ;;
         --keep) KEEP=1 ;;
         --only) ONLY=$2; shift ;;
@@ -59,6 +67,7 @@ done
 
 CLI=${KELVORN_CLI:-$ROOT/build/cli/kelvorn-cli}
 WINDOW=${KELVORN_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-window-bench}
+AWINDOW=${KELVORN_ARCHIVE_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-archive-window-bench}
 WORK=${KELVORN_BENCH_DIR:-${TMPDIR:-/tmp}/kelvorn-bench}
 TREES=$WORK/trees
 RUN=$WORK/run
@@ -189,11 +198,12 @@ check_window() { diff -r -q "$TREE" "$RUN/uw/$(base)" >&2; }
 clean_window() { rm -rf -- "$RUN/uw"; }
 
 # replace: one 1 MiB member of the tree's archive replaced in place (a copy of the archive made
-# untimed), against cp of the same archive. The edited archive must hold the new member and be
-# the old one's size less the old member's stored bytes plus the new one's. Replacing a file
-# frees the old one's blocks, and the file system writes the new one out before it takes the
-# old one's name: that is most of what replace costs beyond the copy. The archive to edit is on
-# disk before the clock starts, as an archive a modder edits is, and so is the file cp replaces;
+# untimed), against cp of the same archive followed by a flush of the copy: replace flushes the
+# new archive to the disk before it takes the old one's name, and cp with a flush gives the same
+# promise. The edited archive must hold the new member and be the old one's size less the old
+# member's stored bytes plus the new one's. Replacing a file frees the old one's blocks, and
+# the rename is the file system's work on top of the copy. The archive to edit is on disk
+# before the clock starts, as an archive a modder edits is, and so is the file cp replaces;
 # each run starts with nothing left to write out, and a second later, since a file system
 # mounted with "discard" goes on discarding freed blocks after sync returns.
 REPLACED= REPLACED_OLD_SIZE=0
@@ -208,12 +218,34 @@ check_replace() {
 clean_replace() { rm -rf -- "$RUN/e.jfl" "$RUN/ex"; }
 
 # cp onto an earlier copy (the file replaced, its old blocks freed, as replace frees the old
-# archive's) and cp to a new file.
+# archive's) and cp to a new file, each flushed to the disk.
 prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; settle; }
-run_cp_over() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
-prep_cp_new() { rm -f -- "$RUN/c.jfl"; }
-run_cp_new() { cp -- "$REF_JFL" "$RUN/c.jfl"; }
+run_cp_over() { cp -- "$REF_JFL" "$RUN/c.jfl" && sync -- "$RUN/c.jfl"; }
+prep_cp_new() { rm -f -- "$RUN/c.jfl"; settle; }
+run_cp_new() { cp -- "$REF_JFL" "$RUN/c.jfl" && sync -- "$RUN/c.jfl"; }
 clean_cp_new() { rm -f -- "$RUN/c.jfl"; }
+
+# The archive window, through its own behaviour and a driver that shows nothing: the table of
+# an archive of many entries shown after opening it, against kelvorn-cli list of it; its
+# background check against check --deep; a 16 MiB bitmap previewed against kelvorn-cli
+# extract writing it. The driver starts its clock after the program's own start.
+WIN_JFL= BMP_JFL=
+prep_awin_table() { :; }
+prep_list() { :; }
+prep_awin_check() { :; }
+prep_deep() { :; }
+prep_awin_preview() { :; }
+run_awin_table() { "$AWINDOW" "$WIN_JFL" --span table; }
+self_timed_awin_table() { :; }
+run_list() { "$CLI" list "$WIN_JFL"; }
+run_awin_check() { "$AWINDOW" "$WIN_JFL" --span check; }
+self_timed_awin_check() { :; }
+run_deep() { "$CLI" check "$WIN_JFL" --deep; }
+run_awin_preview() { "$AWINDOW" "$BMP_JFL" --preview big.bmp --span preview; }
+self_timed_awin_preview() { :; }
+prep_extract_bmp() { rm -rf -- "$RUN/xb"; mkdir "$RUN/xb"; }
+run_extract_bmp() { "$CLI" extract "$BMP_JFL" big.bmp "$RUN/xb"; }
+clean_extract_bmp() { rm -rf -- "$RUN/xb"; }
 
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
@@ -259,6 +291,7 @@ target() {
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
 R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
@@ -280,9 +313,9 @@ if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
         read -r REPLACED REPLACED_OLD_SIZE < <("$CLI" list "$REF_JFL" |
             awk 'NR > 1 { row[NR] = $2 " " ($4 + 1) } END { print row[int((NR + 1) / 2)] }')
         head -c 1048576 /dev/urandom >"$RUN/new-member"
-        compare "replace 1 MiB member (vs cp onto it)" replace cp_over; R_REPLACE=$RATIO
+        compare "replace 1 MiB (vs cp onto it+sync)" replace cp_over; R_REPLACE=$RATIO
         rm -f -- "$RUN/c.jfl"
-        compare "replace 1 MiB member (vs cp, new)" replace cp_new; R_REPLACE_NEW=$RATIO
+        compare "replace 1 MiB (vs cp, new, +sync)" replace cp_new; R_REPLACE_NEW=$RATIO
     fi
     rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar" "$RUN/new-member"
 fi
@@ -302,6 +335,44 @@ if wanted small_pack || wanted small_unpack || wanted window_unpack; then
         say "no window driver at $WINDOW: the window comparison is left out"
     fi
     rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/uw" "$RUN/k.jfl" "$RUN/t.tar"
+fi
+
+if wanted archive_window; then
+    if [[ -x $AWINDOW ]]; then
+        WTREE=$(tree small "small-${WINDOW_COUNT}" --count "$WINDOW_COUNT")
+        WIN_JFL=$RUN/window.jfl BMP_JFL=$RUN/bitmap.jfl
+        quiet "$CLI" pack "$WTREE" "$WIN_JFL" || die "pack of the archive window's archive failed"
+        mkdir -p "$RUN/bmp"
+        python3 - "$RUN/bmp/big.bmp" <<'PY'
+import struct, sys
+# 4096 x 4096, 8 bits a pixel, bands of flat colour: a 16 MiB bitmap.
+w = h = 4096
+palette = b"".join(struct.pack("<BBBB", (i * 7) % 256, (i * 13) % 256, (i * 29) % 256, 0) for i in range(256))
+off = 14 + 40 + len(palette)
+head = b"BM" + struct.pack("<IHHI", off + w * h, 0, 0, off)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, w * h, 2835, 2835, 256, 0)
+with open(sys.argv[1], "wb") as f:
+    f.write(head + info + palette)
+    for y in range(h):
+        f.write(bytes([y // 16 % 256]) * w)
+PY
+        quiet "$CLI" pack "$RUN/bmp" "$BMP_JFL" || die "pack of the bitmap failed"
+        warm "$RUN/bmp"; cat "$WIN_JFL" "$BMP_JFL" >/dev/null
+        compare "archive window table (vs list)" awin_table list; R_AW_TABLE=$RATIO
+        compare "archive window check (vs --deep)" awin_check deep; R_AW_CHECK=$RATIO
+        compare "16 MiB bitmap preview (vs extract)" awin_preview extract_bmp; R_AW_PREVIEW=$RATIO
+        figures=()
+        for ((i = 0; i < PAIRS; i++)); do figures+=("$("$AWINDOW" "$WIN_JFL")"); done
+        pick() { printf '%s\n' "${figures[@]}" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | median; }
+        AW_FILTER=$(pick filter_ms) AW_SORT=$(pick sort_ms)
+        AW_PEAK=$(awk -v k="$(pick peak_kib)" 'BEGIN { printf "%.1f", k / 1024 }')
+        printf '%-34s %9s ms\n' "filter keystroke, $WINDOW_COUNT rows" "$AW_FILTER" \
+            "sort by name, $WINDOW_COUNT rows" "$AW_SORT"
+        printf '%-34s %9s MiB\n' "archive window, peak memory" "$AW_PEAK"
+        rm -rf -- "$RUN/bmp" "$WIN_JFL" "$BMP_JFL"
+    else
+        say "no archive window driver at $AWINDOW: its figures are left out"
+    fi
 fi
 
 # Peak resident memory (KiB) of pack and unpack of a one-member directory.
@@ -335,13 +406,19 @@ if wanted memory; then
 fi
 
 echo "targets:"
-[[ $R_PACK == n/a ]] || target pack "pack, tree" "$R_PACK" "<=" 0.60
-[[ $R_UNPACK == n/a ]] || target unpack "unpack, tree" "$R_UNPACK" "<=" 0.60
-[[ $R_SPACK == n/a ]] || target small_pack "pack, small files" "$R_SPACK" "<=" 0.90
+[[ $R_PACK == n/a ]] || target pack "pack, tree" "$R_PACK" "<=" 0.50
+[[ $R_UNPACK == n/a ]] || target unpack "unpack, tree" "$R_UNPACK" "<=" 0.50
+[[ $R_SPACK == n/a ]] || target small_pack "pack, small files" "$R_SPACK" "<=" 0.75
 [[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
 [[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
-[[ $R_REPLACE == n/a ]] || target replace "replace 1 MiB vs cp onto it" "$R_REPLACE" "<=" 1.20
+[[ $R_REPLACE == n/a ]] || target replace "replace vs cp onto it + sync" "$R_REPLACE" "<=" 1.10
+[[ $R_AW_TABLE == n/a ]] || target archive_window "archive window table vs list" "$R_AW_TABLE" "<=" 1.00
+[[ $R_AW_CHECK == n/a ]] || target archive_window "archive window check vs deep" "$R_AW_CHECK" "<=" 1.10
+[[ $R_AW_PREVIEW == n/a ]] || target archive_window "bitmap preview vs extract" "$R_AW_PREVIEW" "<=" 2.00
+[[ $AW_FILTER == n/a ]] || target archive_window "filter keystroke (ms)" "$AW_FILTER" "<=" 50
+[[ $AW_SORT == n/a ]] || target archive_window "sort by name (ms)" "$AW_SORT" "<=" 50
+[[ $AW_PEAK == n/a ]] || target archive_window "archive window memory (MiB)" "$AW_PEAK" "<" 64
 PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
     peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
@@ -360,5 +437,7 @@ echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
     "replace_vs_new_cp=$R_REPLACE_NEW" \
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
+    "aw_table=$R_AW_TABLE aw_check=$R_AW_CHECK aw_preview=$R_AW_PREVIEW aw_filter_ms=$AW_FILTER" \
+    "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

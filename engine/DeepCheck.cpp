@@ -20,7 +20,10 @@ TJFLFinding About(bool damage, std::int32_t i, const std::string& name, std::str
 }  // namespace
 
 TJFLDeepCheck::TJFLDeepCheck(const TJFLArchive& archive)
-    : lengths_(static_cast<std::size_t>(std::max(archive.Count(), 0)), -1) {}
+    : lengths_(static_cast<std::size_t>(std::max(archive.Count(), 0)), -1) {
+    ranges_.reserve(lengths_.size());
+    firstByHash_.reserve(lengths_.size());
+}
 
 // The gap between the table and the first member's data: five zero bytes.
 void TJFLDeepCheck::CheckGap(TJFLArchive& jfl) {
@@ -60,8 +63,8 @@ void TJFLDeepCheck::CheckEntry(TJFLArchive& jfl, std::int32_t i) {
         findings_.push_back(About(false, i, name, "the name fills all 200 bytes, with no NUL"));
     const std::string unsafe = UnsafeNameReason(name);
     if (!unsafe.empty()) damage("unsafe name (" + unsafe + ")");
-    const auto [it, fresh] = firstByName_.emplace(name, i);
-    if (!fresh) damage(Concat("the same name as entry ", it->second));
+    if (const std::int32_t first = FirstOfName(jfl, name, i); first != i)
+        damage(Concat("the same name as entry ", first));
 
     const std::int64_t last = static_cast<std::int64_t>(e.Offset) + e.Size;  // without wrapping
     if (e.Offset < 0) return damage(Concat("negative Offset ", e.Offset));
@@ -87,6 +90,13 @@ void TJFLDeepCheck::CheckEntry(TJFLArchive& jfl, std::int32_t i) {
         damage(Concat("its chunk stream ends at position ", archive.Position(), ", not at ",
                       last + 1, " where its Size puts the end"));
     ranges_.push_back({e.Offset, last, i});
+}
+
+std::int32_t TJFLDeepCheck::FirstOfName(const TJFLArchive& jfl, const std::string& name,
+                                        std::int32_t i) {
+    const auto [it, fresh] = firstByHash_.emplace(std::hash<std::string>{}(name), i);
+    if (fresh || jfl.EntryName(it->second) == name) return it->second;
+    return firstByName_.emplace(name, i).first->second;  // another name of the same hash
 }
 
 // Stored ranges: identical ones share data; any other overlap is damage.

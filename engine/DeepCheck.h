@@ -54,7 +54,12 @@ class TJFLDeepCheck {
     std::vector<TJFLFinding> findings_;
     std::vector<std::int64_t> lengths_;
     std::vector<TRange> ranges_;
-    std::unordered_map<std::string, std::int32_t> firstByName_;  // for the same-name finding
+    // The first entry of each name, for the same-name finding: by the name's hash (a table of
+    // 100,000 names costs half as much), and by the name itself for the rare name whose hash
+    // another name has.
+    std::int32_t FirstOfName(const TJFLArchive& archive, const std::string& name, std::int32_t i);
+    std::unordered_map<std::size_t, std::int32_t> firstByHash_;
+    std::unordered_map<std::string, std::int32_t> firstByName_;
     std::int32_t next_ = 0;
     bool started_ = false, done_ = false;
 };

@@ -99,21 +99,6 @@ void PackMember(TMemberReadAhead& member, std::int64_t size, const std::string& 
     if (bar && barShownAt != done) bar->SetPosition(BarValue(done));
 }
 
-// Without compression the archive's size follows from the files' sizes, so an archive that
-// would outgrow the limit is refused before anything is written, naming the file at which it
-// would. A file whose size cannot be told is left to fail in its turn; one that grows after
-// this look still meets the check while it is packed.
-void CheckSizeBeforePacking(const std::string& archivePath, const TStringList& FileNames,
-                            std::int64_t SizeLimit) {
-    std::int64_t at = DataStart(static_cast<std::int64_t>(FileNames.size()));
-    for (const std::string& path : FileNames) {
-        const std::int64_t size = platform::FileSize(path);
-        if (size <= 0) continue;
-        at += PlainStoredLength(size);
-        if (at > SizeLimit) RaiseJFLTooLarge(archivePath, SizeLimit, Quoted(path));
-    }
-}
-
 // Opens the next member. The archive's own item fails as any member that cannot be opened
 // does, but not as one that another program holds: it is held by this very pack.
 std::int64_t OpenMember(TMemberReadAhead& members, const TFileStream& archive) {
@@ -188,8 +173,6 @@ void PackJFLFiles(TJFLArchive& archive, const TStringList& FileNames, const TJFL
     const std::int64_t count = static_cast<std::int64_t>(FileNames.size());
     if (DataStart(count) > SizeLimit)
         RaiseJFLTooLarge(archive.Path(), SizeLimit, Concat("its table of ", count, " entries"));
-    if (!OptionsOf(sinks).RLECompression())
-        CheckSizeBeforePacking(archive.Path(), FileNames, SizeLimit);
     const std::int32_t N = static_cast<std::int32_t>(count);
 
     TJFLFileEntries& entries = archive.Entries();

@@ -83,10 +83,10 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err);
 bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);
-// The new version's first `written` bytes are written. Where the file system writes a file out
-// before renaming it over another (ext4 does, so that a crash leaves the old file or the new,
-// whole), this starts that writing as the new version grows: it then overlaps the rest of the
-// work instead of holding up the rename at the end. Elsewhere it does nothing.
+// The new version's first `written` bytes are written. The new version is flushed to the disk
+// before it takes the file's name (CommitReplace); this starts that writing as the new version
+// grows, so it overlaps the rest of the work instead of holding up the end. A request only: it
+// waits for nothing. Where the system has no such request (Windows), it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
 // What tells one state of a file from another without reading it: which file it is (its device
 // or volume and its number there), its size and its modification time.

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,8 +154,6 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
     return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
 }
 
-// The magic number ext4 shares with ext2 and ext3 (which write out early anyway).
-constexpr decltype(statfs::f_type) kExtMagic = 0xEF53;
 // How much of a new version is written before its writing out is started.
 constexpr std::int64_t kWriteOutStep = 16 * 1024 * 1024;
 
@@ -313,8 +310,9 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
         ::fchmod(fresh, held.st_mode & 07777);
     }
     r.NewVersion = fresh;
-    struct statfs fs;
-    r.WriteOutEarly = r.Target != kNoHandle && ::fstatfs(fresh, &fs) == 0 && fs.f_type == kExtMagic;
+    // The new version is flushed before it takes the name: its writing out starts as it grows,
+    // so that little is left to wait for then.
+    r.WriteOutEarly = true;
     return true;
 }
 

@@ -535,18 +535,21 @@ TEST_F(Packing, StopsBeforeOutgrowingThePositions) {
     EXPECT_EQ(packWithin(full), "") << "an archive of exactly the limit is fine";
     EXPECT_EQ(Archive(), whole);
 
-    // Without compression the size is known from the files: refused before anything is
-    // written. With it, the packing stops when the archive would pass the limit.
+    // The packing stops when the archive would pass the limit, naming the file it was at, and
+    // the archive from before stays; a table that cannot fit stops it before it starts.
     const struct {
         const char* where;
         bool rle;
         std::int64_t limit;
         std::string named;
+        bool started;
     } cases[] = {
-        {"last block", false, full - 1, "\"" + JoinPath(src, Order().back()) + "\""},
-        {"first member", false, DataStart(2) + 10, "\"" + JoinPath(src, Order().front()) + "\""},
-        {"table", false, DataStart(2) - 1, "its table of 2 entries"},
-        {"last block, compressed", true, full - 1, "\"" + JoinPath(src, Order().back()) + "\""},
+        {"last block", false, full - 1, "\"" + JoinPath(src, Order().back()) + "\"", true},
+        {"first member", false, DataStart(2) + 10, "\"" + JoinPath(src, Order().front()) + "\"",
+         true},
+        {"table", false, DataStart(2) - 1, "its table of 2 entries", false},
+        {"last block, compressed", true, full - 1, "\"" + JoinPath(src, Order().back()) + "\"",
+         true},
     };
     for (const auto& c : cases) {
         options.Rle = c.rle;
@@ -556,7 +559,7 @@ TEST_F(Packing, StopsBeforeOutgrowingThePositions) {
                   std::string::npos)
             << c.where << ": " << error;
         EXPECT_NE(error.find(c.named), std::string::npos) << c.where << ": " << error;
-        EXPECT_EQ(log.Lines.empty(), !c.rle) << c.where;
+        EXPECT_EQ(log.Lines.empty(), !c.started) << c.where;
         EXPECT_EQ(Archive(), whole) << c.where << ": the archive from before stays";
     }
     options.Rle = false;

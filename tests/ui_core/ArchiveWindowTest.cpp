@@ -81,7 +81,7 @@ TEST_F(ArchiveWindow, ShowsTheTableAndTheCheckFillsInLengthsAndDamage) {
     for (const JFLFile::TJFLFinding& f : JFLFile::DeepCheckJFL(archive)) {
         if (f.Entry < 0) continue;
         const TArchiveRow& row = window->Rows().Entry(f.Entry);
-        EXPECT_NE(row.Findings.find(f.What), std::string::npos) << f.Text;
+        EXPECT_NE(window->Rows().FindingsOf(f.Entry).find(f.What), std::string::npos) << f.Text;
         if (f.Damage) {
             EXPECT_TRUE(row.Damaged) << f.Text;
         }

@@ -15,17 +15,6 @@ char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Names in the order people expect: letters without regard to case, then byte for byte.
-bool NameBefore(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char fa = Fold(a[i]), fb = Fold(b[i]);
-        if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb);
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-}
-
 bool HasWildcard(const std::string& pattern) {
     return pattern.find_first_of("*?") != std::string::npos;
 }
@@ -63,6 +52,7 @@ void TArchiveRows::Load(const JFLFile::TJFLFileEntries& entries, const JFLFile::
         row.Size = e.Size;
     }
     damaged_ = 0;
+    findings_.clear();
     ShowNames(names);
 }
 
@@ -77,6 +67,7 @@ void TArchiveRows::ShowNames(const JFLFile::TJFLNames& names) {
 
 void TArchiveRows::Clear() {
     rows_.clear();
+    findings_.clear();
     damaged_ = 0;
     Arrange();
 }
@@ -98,7 +89,14 @@ void TArchiveRows::AddFinding(std::int32_t entry, bool damage, const std::string
     } else if (row.State.empty()) {
         row.State = what;
     }
-    row.Findings += (row.Findings.empty() ? "" : "\n") + what;
+    std::string& all = findings_[entry];
+    all += (all.empty() ? "" : "\n") + what;
+}
+
+const std::string& TArchiveRows::FindingsOf(std::int32_t entry) const {
+    static const std::string kNone;
+    const auto found = findings_.find(entry);
+    return found == findings_.end() ? kNone : found->second;
 }
 
 void TArchiveRows::SetFilter(const std::string& pattern) {
@@ -139,11 +137,25 @@ void TArchiveRows::Arrange() {
     switch (sortColumn_) {
         case TColumn::Index:
             break;  // table order, as filtered
-        case TColumn::Name:
-            by([](const TArchiveRow& a, const TArchiveRow& b) {
-                return NameBefore(a.Shown, b.Shown);
+        case TColumn::Name: {
+            // Folded once, not at every comparison: the sort compares each name many times.
+            std::vector<std::pair<std::string, std::int32_t>> keys;
+            keys.reserve(shown_.size());
+            for (const std::int32_t e : shown_) {
+                std::string key = rows_[Size(e)].Shown;
+                for (char& c : key) c = Fold(c);
+                keys.emplace_back(std::move(key), e);
+            }
+            // Letters without regard to case first, then byte for byte, then table order.
+            std::sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
+                if (a.first != b.first) return a.first < b.first;
+                const std::string& na = rows_[Size(a.second)].Shown;
+                const std::string& nb = rows_[Size(b.second)].Shown;
+                return na != nb ? na < nb : a.second < b.second;
             });
+            for (std::size_t k = 0; k < keys.size(); ++k) shown_[k] = keys[k].second;
             break;
+        }
         case TColumn::Length:
             by([](const TArchiveRow& a, const TArchiveRow& b) { return a.Length < b.Length; });
             break;

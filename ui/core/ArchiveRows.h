@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "JFLFormat.h"
@@ -63,6 +64,9 @@ class TArchiveRows {
     // A finding that comes at the end of the check (an overlap): added to entry i's.
     void AddFinding(std::int32_t entry, bool damage, const std::string& what);
     std::int32_t DamagedCount() const { return damaged_; }
+    // Every finding about entry i, one per line (the row's tooltip); "" when none. Kept beside
+    // the rows: few entries have any.
+    const std::string& FindingsOf(std::int32_t entry) const;
 
     // ---- The rows shown ----
     // Keeps the rows whose name matches `pattern`: "*" and "?" as extract --to reads them, and a
@@ -100,6 +104,7 @@ class TArchiveRows {
     void Arrange();  // filter, then sort
 
     std::vector<TArchiveRow> rows_;
+    std::unordered_map<std::int32_t, std::string> findings_;
     std::vector<std::int32_t> shown_;     // entries, in the order shown
     std::vector<std::int32_t> position_;  // entry -> where it is shown, -1 hidden
     std::string filter_;

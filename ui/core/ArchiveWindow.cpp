@@ -500,6 +500,9 @@ void TArchiveWindow::RequestPreview(bool anyway) {
             try {
                 reader_.Reopen();
                 std::vector<std::uint8_t> bytes;
+                // Its length when the check has told it, else about what it stores.
+                bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
+                    row.Length >= 0 ? row.Length : row.StoredBytes(), kPreviewLimit + 1)));
                 JFLFile::TDecodeResult decoded;
                 bool complete = true;
                 try {
