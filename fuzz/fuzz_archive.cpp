@@ -1,10 +1,11 @@
 // Arbitrary bytes as a .jfl archive, through everything that reads one: open, a listing that
-// decodes every member, the structure check and the deep check, the description file (written
-// and read back), a full unpack and the verify of what it wrote, the names read in a double-byte
-// code page, and a diff against a copy of the archive. The engine's own errors are expected
-// outcomes. A finding is a sanitizer report, a decoder that yields bytes it did not read, a
-// file that appears or changes outside the output directory, an archive that differs from its
-// own copy, or an input that does not end (libFuzzer's -timeout).
+// decodes every member, the structure check and the deep check (also in steps, as the archive
+// window checks), the archive window's previews of the members and the input taken for a
+// bitmap, the description file (written and read back), a full unpack and the verify of what
+// it wrote, the names read in a double-byte code page, and a diff against a copy of the archive.
+// The engine's own errors are expected outcomes. A finding is a sanitizer report, a decoder that
+// yields bytes it did not read, a file that appears or changes outside the output directory, an
+// archive that differs from its own copy, or an input that does not end (libFuzzer's -timeout).
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "DescriptionReader.h"
 #include "EntryReading.h"
 #include "JFLFile.h"
+#include "MemberPreview.h"
 #include "NameEncoding.h"
 #include "Verify.h"
 
@@ -149,6 +151,59 @@ void ListMembers(TJFLArchive& archive) {
     }
 }
 
+// The window's background check, a few entries at a time with the file closed between steps,
+// finds what the check all at once finds.
+void CheckInSteps(TJFLArchive& archive) {
+    const std::vector<TJFLFinding> whole = DeepCheckJFL(archive);
+    TJFLDeepCheck check(archive);
+    archive.Close();
+    for (bool more = true; more;) {
+        archive.Reopen();
+        more = check.Step(archive, 3);
+        archive.Close();
+    }
+    if (check.Findings().size() != whole.size())
+        Finding("the check in steps finds other findings than the check at once");
+    for (std::size_t i = 0; i < whole.size() && i < check.Findings().size(); ++i)
+        if (check.Findings()[i].Text != whole[i].Text)
+            Finding("the check in steps finds other findings than the check at once");
+    archive.Reopen();
+}
+
+// The window's preview of each member (the first ones, at most 1 MiB of each), read as the
+// bytes they are and as Shift_JIS text, and the input itself taken for a bitmap.
+void Previews(TJFLArchive& archive, const std::uint8_t* data, std::size_t size) {
+    kelvorn_ui::TArchiveRows rows;
+    rows.Load(archive.Entries(), TJFLNames());
+    const TJFLNames shiftJis("CP932");
+    for (std::int32_t i = 0; i < archive.Count() && i < 32; ++i) {
+        std::vector<std::uint8_t> bytes;
+        bool complete = true;
+        struct TFull {};
+        TDecodeResult r;
+        try {
+            r = DecodeJFLEntry(archive, archive.Entries()[static_cast<std::size_t>(i)],
+                               [&](const std::uint8_t* b, std::size_t n) {
+                                   bytes.insert(bytes.end(), b, b + n);
+                                   if (bytes.size() > (1u << 20)) throw TFull{};
+                               });
+        } catch (const TFull&) {
+            complete = false;
+        }
+        for (const TJFLNames* names : {static_cast<const TJFLNames*>(nullptr), &shiftJis}) {
+            const kelvorn_ui::TPreview p = kelvorn_ui::MakePreview(
+                rows.Entry(i), bytes, complete, r.EndedEarly, names ? *names : TJFLNames());
+            if (p.Kind == kelvorn_ui::TPreview::kPicture &&
+                !kelvorn_ui::BitmapRefusal(
+                     std::string_view(reinterpret_cast<const char*>(p.Bytes.data()),
+                                      p.Bytes.size()))
+                     .empty())
+                Finding("a picture passed on whose header does not hold together");
+        }
+    }
+    kelvorn_ui::BitmapRefusal(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -172,7 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             CheckJFLStructure(archive);
-            DeepCheckJFL(archive);
+            CheckInSteps(archive);
+        } catch (const EJFLError&) {
+        }
+        try {
+            Previews(archive, data, size);
         } catch (const EJFLError&) {
         }
         try {
