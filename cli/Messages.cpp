@@ -51,22 +51,7 @@ std::string Printable(std::string_view text) {
 }
 
 std::string ErrorText(const std::exception& error) {
-    const std::string message = error.what();
-    std::vector<std::string> details;
-    if (const auto* e = dynamic_cast<const JFLFile::EJFLError*>(&error)) {
-        if (!e->Path.empty() && message.find(e->Path) == std::string::npos)
-            details.push_back("\"" + e->Path + "\"");
-        if (e->ErrorCode != 0 && JFLFile::platform::IsHeldElsewhere(e->ErrorCode))
-            details.push_back("in use by another program");
-        // The streams' texts do not say why; a file or folder that is not there the path shows.
-        else if (e->ErrorCode != 0 && dynamic_cast<const JFLFile::EStreamError*>(&error) &&
-                 !JFLFile::platform::IsNotFound(e->ErrorCode))
-            details.push_back(JFLFile::platform::SystemErrorText(e->ErrorCode));
-    }
-    std::string text = message;
-    for (std::size_t i = 0; i < details.size(); ++i)
-        text += (i == 0 ? " (" : ", ") + details[i] + (i + 1 == details.size() ? ")" : "");
-    return Printable(text);
+    return Printable(JFLFile::ExplainedError(error));
 }
 
 std::string NotKeptText(const std::string& archive, const std::string& notKept) {

@@ -13,11 +13,8 @@ namespace kelvorn_cli {
 // controls and every byte that is not valid UTF-8. Everything else stays as it is.
 std::string Printable(std::string_view text);
 
-// The line kelvorn-cli prints for an error (after "kelvorn-cli: "): the engine's own text,
-// then, in parentheses, the file it concerns where the text does not name it, and
-// "in use by another program" where that is the cause, or else for a stream's error the
-// system's own words for the cause ("No space left on device"; not for a file or folder that
-// does not exist). Printable.
+// The line kelvorn-cli prints for an error (after "kelvorn-cli: "): JFLFile::ExplainedError,
+// Printable.
 std::string ErrorText(const std::exception& error);
 
 // The line kelvorn-cli prints (after "kelvorn-cli: ") when an archive it replaced could not

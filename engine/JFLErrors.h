@@ -3,6 +3,7 @@
 // where the failure is found and names what is broken and where.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -74,6 +75,13 @@ class EJFLInterrupted : public EJFLError {
     explicit EJFLInterrupted(int signal);
     int Signal;  // the signal number that asked for it; 0 for a cancellation (TJFLCancelScope)
 };
+
+// The error's text for people who can act on it: its own text, then in parentheses the file
+// it concerns where the text does not name it, and "in use by another program" where that is
+// the cause, or else for a stream's error the system's own words for the cause ("No space left
+// on device"; not for a file or folder that does not exist, which the path shows). The command
+// line and the archive window say errors this way; the main window keeps the engine's texts.
+std::string ExplainedError(const std::exception& error);
 
 // The exact texts of the run-time I/O errors.
 inline constexpr const char* kInvalidFilename = "Invalid filename";
