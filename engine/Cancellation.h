@@ -21,17 +21,20 @@ class TJFLCancellation {
 
 namespace detail {
 // The cancellation the engine's calls on this thread check; none outside a TJFLCancelScope.
-extern thread_local const TJFLCancellation* threadCancellation;
+// Reached through functions: a thread-local variable shared across translation units trips
+// the undefined-behaviour sanitizer of GCC 12.
+const TJFLCancellation* ThreadCancellation();
+void SetThreadCancellation(const TJFLCancellation* cancellation);
 }  // namespace detail
 
 // Makes `cancellation` the one this thread's engine calls check, for the life of the object.
 class TJFLCancelScope {
   public:
     explicit TJFLCancelScope(const TJFLCancellation& cancellation)
-        : previous_(detail::threadCancellation) {
-        detail::threadCancellation = &cancellation;
+        : previous_(detail::ThreadCancellation()) {
+        detail::SetThreadCancellation(&cancellation);
     }
-    ~TJFLCancelScope() { detail::threadCancellation = previous_; }
+    ~TJFLCancelScope() { detail::SetThreadCancellation(previous_); }
     TJFLCancelScope(const TJFLCancelScope&) = delete;
     TJFLCancelScope& operator=(const TJFLCancelScope&) = delete;
 

@@ -11,7 +11,17 @@
 
 namespace JFLFile {
 
-thread_local const TJFLCancellation* detail::threadCancellation = nullptr;
+namespace {
+thread_local const TJFLCancellation* threadCancellation = nullptr;
+}  // namespace
+
+const TJFLCancellation* detail::ThreadCancellation() {
+    return threadCancellation;
+}
+
+void detail::SetThreadCancellation(const TJFLCancellation* cancellation) {
+    threadCancellation = cancellation;
+}
 
 namespace {
 

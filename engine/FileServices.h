@@ -26,7 +26,7 @@ namespace JFLFile {
 // stops within a fraction of a second.
 inline void ThrowIfInterrupted() {
     if (const int signal = platform::InterruptRequest()) throw EJFLInterrupted(signal);
-    if (detail::threadCancellation && detail::threadCancellation->Requested())
+    if (const TJFLCancellation* c = detail::ThreadCancellation(); c && c->Requested())
         throw EJFLInterrupted(0);
 }
 

@@ -204,12 +204,11 @@ TArchiveWindow::~TArchiveWindow() {
 }
 
 void TArchiveWindow::WaitIdle() {
-    do {
+    // Until a round of the worker's work and what it posted starts nothing more.
+    for (;;) {
         worker_.Drain();
-        posts_.RunPosted();
-    } while (checking_ || command_ || ticking_);
-    worker_.Drain();
-    posts_.RunPosted();
+        if (posts_.RunPosted() == 0 && !checking_ && !command_ && !ticking_) return;
+    }
 }
 
 JFLFile::TJFLNames TArchiveWindow::ShownNames() const {

@@ -16,13 +16,14 @@ void TPostQueue::Post(std::function<void()> f) {
     if (first && wake_) wake_();
 }
 
-void TPostQueue::RunPosted() {
+std::size_t TPostQueue::RunPosted() {
     std::deque<std::function<void()>> ready;
     {
         const std::lock_guard lock(lock_);
         ready.swap(posted_);
     }
     for (std::function<void()>& f : ready) f();
+    return ready.size();
 }
 
 TArchiveWorker::TArchiveWorker() : thread_([this] { Loop(); }) {}

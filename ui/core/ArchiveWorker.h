@@ -21,8 +21,8 @@ class TPostQueue {
     // the toolkit calls RunPosted on the window's thread soon.
     explicit TPostQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
     void Post(std::function<void()> f);
-    // Runs what was posted so far, in order (on the window's thread).
-    void RunPosted();
+    // Runs what was posted so far, in order (on the window's thread); returns how many ran.
+    std::size_t RunPosted();
 
   private:
     std::function<void()> wake_;
