@@ -27,7 +27,14 @@ rm -rf "$work"
 mkdir -p "$work"
 xvfb_start || skip "no virtual display"
 fixture_pid=
-trap 'kill $fixture_pid 2>/dev/null || true; xvfb_stop' EXIT
+# The accessibility bus for the whole test, started now rather than on demand: started by the
+# first reader, it may go with it and leave the next one without a bus.
+bus_pid=
+if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
+  bus_pid=$!
+fi
+trap 'kill $fixture_pid $bus_pid 2>/dev/null || true; xvfb_stop' EXIT
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 rows=2000
