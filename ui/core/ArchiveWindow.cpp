@@ -594,7 +594,9 @@ void TArchiveWindow::RunCommand(const std::string& verb, bool edit, std::int32_t
                 lastStatus_ = stopped          ? verb + " cancelled"
                               : !error.empty() ? verb + " failed"
                                                : result.Status;
-                if (result.Reload || changed || (edit && !error.empty()))
+                // A failed edit left the archive as it was: the table shown is still its own
+                // (read again, an archive another program holds would be lost from the window).
+                if (result.Reload || changed)
                     Load(result.Select.empty() ? SelectedKeys() : result.Select, true);
                 else
                     ShowStatus();
