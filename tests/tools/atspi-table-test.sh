@@ -16,8 +16,15 @@ command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (dbus)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
 # The program and the reader meet on one session bus: the rest runs inside one.
+# A runtime folder of its own too: the accessibility bus's socket lives there (without one,
+# in ~/.cache for every session), and tests that ran at once met on one socket.
 if [ -z "${ATSPI_TABLE_TEST_SESSION:-}" ]; then
-  exec env ATSPI_TABLE_TEST_SESSION=1 dbus-run-session -- "$0" "$@"
+  runtime=$(mktemp -d)
+  status=0
+  env ATSPI_TABLE_TEST_SESSION=1 XDG_RUNTIME_DIR="$runtime" \
+    dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
 fail() {
   echo "atspi-table-test: $*" >&2

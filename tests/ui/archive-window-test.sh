@@ -31,14 +31,22 @@ for tool in xdg-open update-mime-database mimetype flock; do
     { echo "archive-window-test: $tool is missing (scripts/debian-packages.txt)" >&2; exit 1; }
 done
 # The window and the reader of its table meet on one session bus: the rest runs inside one.
+# A runtime folder of its own too: the accessibility bus's socket lives there (without one,
+# in ~/.cache for every session), and tests that ran at once met on one socket.
 if [ -z "${ARCHIVE_WINDOW_TEST_SESSION:-}" ]; then
-  exec env ARCHIVE_WINDOW_TEST_SESSION=1 dbus-run-session -- "$0" "$@"
+  runtime=$(mktemp -d)
+  status=0
+  env ARCHIVE_WINDOW_TEST_SESSION=1 XDG_RUNTIME_DIR="$runtime" \
+    dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
 
 fail() {
   echo "archive-window-test: $*" >&2
   screenshot "$work/failure.png" 2>/dev/null || true
   [ -s "$work/kelvorn.err" ] && sed 's/^/kelvorn: /' "$work/kelvorn.err" >&2
+  [ -s "$work/atspi.err" ] && tail -n 5 "$work/atspi.err" | sed 's/^/atspi-table: /' >&2
   exit 1
 }
 step() { echo "archive-window-test: $*"; }
@@ -110,10 +118,20 @@ stop_window() {
   wait "$window_pid" 2>/dev/null || true
   window_pid=
 }
-rows() { "$tools/atspi-table.py" kelvorn Members; }
+# atspi-table.py on the window's table. Tried again when it fails: a reader that meets the
+# accessibility bus busy with another program registering gets no answer now and then.
+atspi() {
+  local try
+  for try in 1 2 3; do
+    "$tools/atspi-table.py" kelvorn Members "$@" 2>>"$work/atspi.err" && return 0
+    sleep 0.5
+  done
+  return 1
+}
+rows() { atspi; }
 # Returns once the window has handled the keys and clicks sent so far: a question through
 # AT-SPI is answered by the window's event loop after the input that came before it.
-settle() { "$tools/atspi-table.py" kelvorn Members --cell 0 0 >/dev/null; }
+settle() { atspi --cell 0 0 >/dev/null; }
 # The row (from 0) whose Name is NAME, as the table shows it now.
 row_of() { # NAME
   rows | awk -F'\t' -v name="$1" 'NR > 1 && $2 == name { print NR - 2; exit }'
@@ -121,14 +139,12 @@ row_of() { # NAME
 # Clicks the middle of a cell of the table.
 click_cell() { # ROW COLUMN
   local x y w h
-  read -r x y w h < <("$tools/atspi-table.py" kelvorn Members --cell "$1" "$2") ||
-    fail "no cell $1 $2"
+  read -r x y w h < <(atspi --cell "$1" "$2") || fail "no cell $1 $2"
   click_at $((x + w / 2)) $((y + h / 2))
 }
 cell_centre() { # ROW COLUMN
   local x y w h
-  read -r x y w h < <("$tools/atspi-table.py" kelvorn Members --cell "$1" "$2") ||
-    fail "no cell $1 $2"
+  read -r x y w h < <(atspi --cell "$1" "$2") || fail "no cell $1 $2"
   echo $((x + w / 2)) $((y + h / 2))
 }
 # Selects the member named so by clicking its Length cell (any column selects the row).
@@ -229,7 +245,9 @@ step "type-ahead selects block.bmp, and its colour shows in the preview ($(colou
 # ---- A drag of every member into a drop target gives their files with their bytes ----
 mkdir -p dropped all-cli
 "$cli" extract game.jfl '*' --to all-cli >/dev/null 2>&1
-"$target_exe" dropped --log target.log --at 700,50 &
+# The test's own Qt programs keep away from the accessibility bus.
+plain() { env -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON "$@"; }
+plain "$target_exe" dropped --log target.log --at 700,50 &
 pids+=($!)
 target=$(window_wait '^Drop target$' 30) || fail "the drop target did not show"
 window_focus "$win"
@@ -317,11 +335,11 @@ cp game.jfl expected.jfl
 mkdir -p drop
 printf 'dropped in\n' >drop/dropped.txt
 "$cli" add expected.jfl drop/dropped.txt >/dev/null 2>&1
-"$source_exe" drop/dropped.txt --log source.log --at 700,400 &
+plain "$source_exe" drop/dropped.txt --log source.log --at 700,400 &
 source=$!
 pids+=("$source")
 window_wait '^Drop source$' 30 >/dev/null || fail "the drop source did not show"
-read -r lx ly lw lh < <("$tools/atspi-table.py" kelvorn Members --cell "$(($(rows | wc -l) - 2))" 1)
+read -r lx ly lw lh < <(atspi --cell "$(($(rows | wc -l) - 2))" 1)
 drag 800 450 $((lx + lw / 2)) $((ly + lh + 60))  # below the last row
 edit_gives game.jfl before.jfl expected.jfl "a drop below the rows"
 kill "$source"
@@ -331,7 +349,7 @@ step "files dropped below the rows give what add gives"
 cp game.jfl before.jfl
 cp game.jfl expected.jfl
 "$cli" replace expected.jfl settings.ifc replacement.txt >/dev/null 2>&1
-"$source_exe" replacement.txt --log source.log --at 700,400 &
+plain "$source_exe" replacement.txt --log source.log --at 700,400 &
 source=$!
 pids+=("$source")
 window_wait '^Drop source$' 30 >/dev/null || fail "the drop source did not show"
@@ -418,7 +436,7 @@ wait "$window_pid" || fail "the program ended with status $?"
 window_pid=
 step "Ctrl+W closes the window and ends the program"
 # A bad argument: a box says what is wrong, and the program ends with status 2.
-"$kelvorn" --names nonsense game.jfl 2>>"$work/kelvorn.err" &
+plain "$kelvorn" --names nonsense game.jfl 2>>"$work/kelvorn.err" &
 bad=$!
 pids+=("$bad")
 window_wait '^kelvorn$' 20 >/dev/null || fail "no box for a bad argument"
