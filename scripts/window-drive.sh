@@ -17,6 +17,7 @@
 # wait_until SECONDS COMMAND...           0 once COMMAND succeeds, 1 when time runs out
 # windows_named NAME, window_shown NAME, window_gone NAME, window_wait NAME [SECONDS]
 # window_geometry ID -> "X Y WIDTH HEIGHT", window_centre ID -> "X Y"
+# window_focus ID                        the keyboard focus to the window
 # pointer_to X Y, click_at X Y [BUTTON], type_text TEXT, press_keys KEY...
 # drag X1 Y1 X2 Y2 [STEPS]
 # screenshot FILE [ID], colour_pixels FILE '#RRGGBB' [WxH+X+Y] -> a count
@@ -92,6 +93,12 @@ window_centre() { # ID
   read -r x y w h < <(window_geometry "$1")
   echo "$((x + w / 2)) $((y + h / 2))"
 }
+
+# Gives the window the keyboard focus, as a window manager does when a window is clicked or
+# shown. Without a window manager a Qt window takes keys only after that: X's default focus
+# (the window under the pointer) is none that Qt counts as active. A Qt dialog shown modal takes
+# the focus itself; the window under it gets it back only through this.
+window_focus() { xdotool windowfocus --sync "$1"; } # ID
 
 pointer_to() { xdotool mousemove --sync "$1" "$2"; } # X Y
 

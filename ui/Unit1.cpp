@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ArchiveOpening.h"
 #include "EngineAdapters.h"
 #include "EngineText.h"
 #include "ErrorBox.h"
@@ -47,6 +48,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     bind(Button2, &TForm1::Button2Click);
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
+
+    // Ctrl+O and a .jfl dropped on the window open the archive window beside it.
+    OpenArchivesFrom(this);
 
     btn_dir->setFocus();
 }

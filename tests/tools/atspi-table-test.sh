@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # atspi-table.py against qt-table-fixture on a virtual X display, in a D-Bus session of its
 # own: every one of 2,000 rows reads back, from a model that holds its cells and from one that
-# makes them when asked, and a table that is not there is reported.
+# makes them when asked, a cell's place on the screen is where the window shows it, and a table
+# that is not there is reported.
 #   tests/tools/atspi-table-test.sh QT_TABLE_FIXTURE WORK_DIR
 # Exit 77 (skipped) when Xvfb, dbus-run-session or pyatspi is missing.
 set -euo pipefail
@@ -15,8 +16,15 @@ command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (dbus)"
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
 # The program and the reader meet on one session bus: the rest runs inside one.
+# A runtime folder of its own too: the accessibility bus's socket lives there (without one,
+# in ~/.cache for every session), and tests that ran at once met on one socket.
 if [ -z "${ATSPI_TABLE_TEST_SESSION:-}" ]; then
-  exec env ATSPI_TABLE_TEST_SESSION=1 dbus-run-session -- "$0" "$@"
+  runtime=$(mktemp -d)
+  status=0
+  env ATSPI_TABLE_TEST_SESSION=1 XDG_RUNTIME_DIR="$runtime" \
+    dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
 fail() {
   echo "atspi-table-test: $*" >&2
@@ -55,6 +63,18 @@ for model in stored virtual; do
     fail "the $model table read back differs: $(head -n 20 "$work/$model.diff")"
 
   if [ $model = stored ]; then
+    # The Name cells of the first two rows: inside the window (500x400 at 0,0), one below the
+    # other; a cell past the table's end is reported.
+    read -r x0 y0 w0 h0 < <("$here/atspi-table.py" qt-table-fixture Members --cell 0 1) ||
+      fail "no place for the cell 0 1"
+    read -r x1 y1 w1 h1 < <("$here/atspi-table.py" qt-table-fixture Members --cell 1 1) ||
+      fail "no place for the cell 1 1"
+    [ "$x0" -gt 0 ] && [ $((x0 + w0)) -le 500 ] && [ "$y0" -gt 0 ] && [ $((y1 + h1)) -le 400 ] &&
+      [ "$x1" -eq "$x0" ] && [ "$y1" -ge $((y0 + h0)) ] && [ "$w0" -gt 0 ] && [ "$h0" -gt 0 ] ||
+      fail "the cells are placed at $x0 $y0 $w0 $h0 and $x1 $y1 $w1 $h1"
+    if "$here/atspi-table.py" qt-table-fixture Members --cell $rows 0 2>"$work/cell.err"; then
+      fail "a cell past the end was placed"
+    fi
     # A table of another name is not there: a clear failure, after the timeout.
     if "$here/atspi-table.py" qt-table-fixture Nothing --timeout 1 2>"$work/none.err"; then
       fail "a missing table was read"

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Prints the cells of a table in a running program, read through its accessibility interface.
 
-    atspi-table.py APPLICATION TABLE [--timeout SECONDS]
+    atspi-table.py APPLICATION TABLE [--timeout SECONDS] [--cell ROW COLUMN]
 
 APPLICATION is the program's accessible name (a Qt program's applicationName(), by default its
 executable's name), TABLE the table's accessible name (QWidget::setAccessibleName). Output,
 UTF-8: the column headers, then every row, one line each, the cells separated by tabs; a tab,
 line feed or carriage return inside a cell is written as \\t, \\n or \\r. Rows that a view has
-not drawn are read as well: the table answers for its model, not for its screen.
+not drawn are read as well: the table answers for its model, not for its screen. With --cell,
+it prints instead where that cell is on the screen, "X Y WIDTH HEIGHT" (rows and columns
+counted from 0), so a test can click it; exit status 1 when the table has no such cell.
 
 The program and this script must share one D-Bus session, and a Qt program must have
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in its environment. A test runs both under one
@@ -57,6 +59,7 @@ def main():
     parser.add_argument("application")
     parser.add_argument("table")
     parser.add_argument("--timeout", type=float, default=20.0)
+    parser.add_argument("--cell", type=int, nargs=2, metavar=("ROW", "COLUMN"))
     args = parser.parse_args()
 
     deadline = time.monotonic() + args.timeout
@@ -69,6 +72,15 @@ def main():
         return 1
 
     table = accessible.queryTable()
+    if args.cell is not None:
+        row, column = args.cell
+        if not (0 <= row < table.nRows and 0 <= column < table.nColumns):
+            print(f"atspi-table: no cell {row} {column} in a table of {table.nRows} x "
+                  f"{table.nColumns}", file=sys.stderr)
+            return 1
+        box = table.getAccessibleAt(row, column).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height)
+        return 0
     columns = range(table.nColumns)
     out = sys.stdout
     out.write("\t".join(cell_text(table.getColumnHeader(c)) for c in columns) + "\n")

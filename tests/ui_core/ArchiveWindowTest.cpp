@@ -1,7 +1,8 @@
 // The archive window through a fake view: the table at once and the check behind it, the file
 // not held while the window sits idle and read again when it changed (the selection kept by
 // name), the check stopped for another archive, previews, extraction as extract --to writes,
-// cancelled, and members dragged out into files that live as long as the window.
+// cancelled, members dragged out into files that live as long as the window, and an edit that
+// another program's hold on the archive stops.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -269,6 +270,27 @@ TEST_F(ArchiveWindow, NamesShowInTheChosenEncoding) {
 #ifndef _WIN32
     EXPECT_FALSE(window->Rows().Entry(0).NameIsText) << "no UTF-8 text";
 #endif
+}
+
+TEST_F(ArchiveWindow, AnEditOfAHeldArchiveSaysWhyOnceAndKeepsTheTable) {
+    const std::string path = Archive(
+        "h.jfl", {{"a.txt", LiteralChunks(ToBytes("1"))}, {"b.txt", LiteralChunks(ToBytes("2"))}});
+    window->Open(path);
+    window->WaitIdle();
+    const Bytes before = ReadFile(path);
+    Select({"b.txt"});
+    window->WaitIdle();
+    {
+        const JFLFile::TFileStream held(path, JFLFile::TFileMode::OpenRead);
+        window->DeleteSelected();  // Yes
+        window->WaitIdle();
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(view.ErrorBoxes.size(), 1u) << "the edit's error, and no other";
+    EXPECT_EQ(Names(*window), (std::vector<std::string>{"a.txt", "b.txt"}))
+        << "the table stays as it was read";
+    EXPECT_NE(view.Status.find("1 selected"), std::string::npos) << view.Status;
+    EXPECT_NE(view.Status.find("Deleting failed"), std::string::npos) << view.Status;
 }
 
 TEST(WindowArguments, TakeAnArchiveAndANamesEncoding) {
