@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <iterator>
 
+#include "ArchiveDialogs.h"
 #include "LogText.h"
 #include "NativeDialogs.h"
 #include "NativeForm.h"
@@ -17,7 +19,8 @@ using namespace kelvorn_ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"KelvornForm1";
-constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which Return and Escape send
+constexpr int kFirstId = 100;         // clear of IDOK and IDCANCEL, which Return and Escape send
+constexpr WORD kOpenArchiveKey = 90;  // Ctrl+O, clear of the controls' ids
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
@@ -52,6 +55,10 @@ const TControl kDesign[] = {
     {PROGRESS_CLASSW, L"", WS_VISIBLE, 370, 433, 204, 16},
 };
 
+bool IsArchiveName(const std::wstring& path) {
+    return path.size() > 4 && ::lstrcmpiW(path.c_str() + path.size() - 4, L".jfl") == 0;
+}
+
 void SelectOnlyItem(HWND combo, const wchar_t* item) {
     ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
@@ -82,11 +89,15 @@ TForm1::TForm1() {
     log_ = std::make_unique<TEditLogPane>(Progress);
     overall_ = std::make_unique<TNativeProgressBar>(pb_overall);
     perFile_ = std::make_unique<TNativeProgressBar>(pb_particular);
+    ACCEL open{FVIRTKEY | FCONTROL, 'O', kOpenArchiveKey};
+    keys_ = ::CreateAcceleratorTableW(&open, 1);
+    ::DragAcceptFiles(window_, TRUE);
     ::SetFocus(btn_dir);
 }
 
 TForm1::~TForm1() {
     if (window_) ::DestroyWindow(window_);
+    if (keys_) ::DestroyAcceleratorTable(keys_);
 }
 
 LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,7 +106,13 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
         case WM_COMMAND:
             if (self && HIWORD(wParam) == BN_CLICKED && lParam != 0)
                 self->Clicked(reinterpret_cast<HWND>(lParam));
+            else if (self && HIWORD(wParam) == 1 && LOWORD(wParam) == kOpenArchiveKey)
+                self->PickArchiveToOpen();
             return 0;  // Return and Escape (IDOK, IDCANCEL) do nothing here
+        case WM_DROPFILES:
+            if (self) self->FilesDropped(reinterpret_cast<HDROP>(wParam));
+            ::DragFinish(reinterpret_cast<HDROP>(wParam));
+            return 0;
         case WM_CLOSE:
             ::DestroyWindow(window);
             return 0;
@@ -127,6 +144,23 @@ void TForm1::Clicked(HWND control) {
     else if (control == Button4)
         handler = kelvorn_ui::ToggleOptions;
     if (handler) RunHandler(*this, [this, handler] { handler(*this); });
+}
+
+void TForm1::PickArchiveToOpen() {
+    std::string path;
+    if (OpenArchiveWindow && PickArchiveFile(window_, path)) OpenArchiveWindow(path);
+}
+
+void TForm1::FilesDropped(HDROP drop) {
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::string> archives;
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        ::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        if (IsArchiveName(path)) archives.push_back(NarrowUtf8(path));
+    }
+    if (OpenArchiveWindow)
+        for (const std::string& a : archives) OpenArchiveWindow(a);
 }
 
 // ---- The view ----
