@@ -556,7 +556,7 @@ void TArchiveWindow::Failed(const std::string& message) {
     if (view_.ShowErrorBox(ErrorBoxText(message))) view_.EndProgram();
 }
 
-void TArchiveWindow::RunCommand(const std::string& verb, bool edit, std::int32_t total, TJob job) {
+void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJob job) {
     if (command_ || path_.empty()) return;
     command_ = TCommand{verb, 0, total};
     commandCancelled_ = std::make_shared<std::atomic<bool>>(false);
@@ -565,8 +565,7 @@ void TArchiveWindow::RunCommand(const std::string& verb, bool edit, std::int32_t
         JFLFile::OptionsOf({nullptr, nullptr, nullptr, options_, nullptr}));
     const std::uint64_t generation = generation_;
     worker_.Queue(
-        [this, verb, edit, generation, options, cancelled = commandCancelled_,
-         job = std::move(job)] {
+        [this, verb, generation, options, cancelled = commandCancelled_, job = std::move(job)] {
             TCommandProgress progress(posts_, [this](std::int32_t done, std::int32_t max) {
                 if (!command_) return;
                 command_->Done = done;
@@ -588,13 +587,15 @@ void TArchiveWindow::RunCommand(const std::string& verb, bool edit, std::int32_t
                 error = e.what();
             }
             // A table that another program changed meanwhile is read again whatever happened.
+            // A failed edit left the file as it was (and one held by another program could not
+            // be read again now): the table stands.
             const bool changed = generation == workerGeneration_ && reader_.ChangedOnDisk();
-            posts_.Post([this, verb, edit, stopped, changed, error, result = std::move(result)] {
+            posts_.Post([this, verb, stopped, changed, error, result = std::move(result)] {
                 command_.reset();
                 lastStatus_ = stopped          ? verb + " cancelled"
                               : !error.empty() ? verb + " failed"
                                                : result.Status;
-                if (result.Reload || changed || (edit && !error.empty()))
+                if (result.Reload || changed)
                     Load(result.Select.empty() ? SelectedKeys() : result.Select, true);
                 else
                     ShowStatus();
@@ -617,19 +618,18 @@ void TArchiveWindow::Extract(std::vector<TMemberKey> keys) {
     const std::string path = path_;
     const JFLFile::TJFLNames names = WorkingNames();
     const auto total = static_cast<std::int32_t>(keys.size());
-    RunCommand("Extracting", false, total,
-               [path, names, folder, keys](const JFLFile::TJFLSinks& sinks) {
-                   TJFLArchive archive;
-                   const JFLFile::TJFLExtracted done =
-                       JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
-                           return JFLFile::ExtractJFLEntries(a, Resolve(a, keys), folder, sinks);
-                       });
-                   return TCommandResult{
-                       Concat("Extracted ", Plural(done.Files, "member", "members"), " (",
-                              Plural(done.Bytes, "byte", "bytes"), ") into ", ShownPath(folder)),
-                       false,
-                       {}};
-               });
+    RunCommand("Extracting", total, [path, names, folder, keys](const JFLFile::TJFLSinks& sinks) {
+        TJFLArchive archive;
+        const JFLFile::TJFLExtracted done =
+            JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
+                return JFLFile::ExtractJFLEntries(a, Resolve(a, keys), folder, sinks);
+            });
+        return TCommandResult{
+            Concat("Extracted ", Plural(done.Files, "member", "members"), " (",
+                   Plural(done.Bytes, "byte", "bytes"), ") into ", ShownPath(folder)),
+            false,
+            {}};
+    });
 }
 
 void TArchiveWindow::ExtractSelected() {
@@ -677,29 +677,27 @@ std::vector<std::string> TArchiveWindow::DragFiles(std::uint64_t drag) {
 void TArchiveWindow::Edit(const std::string& verb, std::function<void(JFLFile::TJFLEdit&)> plan) {
     const std::string path = path_;
     const JFLFile::TJFLNames names = WorkingNames();
-    RunCommand(verb, true, 0,
-               [path, names, plan = std::move(plan)](const JFLFile::TJFLSinks& sinks) {
-                   TJFLArchive archive;
-                   const JFLFile::TJFLEdit edit =
-                       JFLFile::EditJFLArchive(archive, path, names, sinks, plan);
-                   TCommandResult result;
-                   result.Reload = true;
-                   if (edit.Changes.empty()) {
-                       result.Status = "Nothing to change";
-                       return result;
-                   }
-                   result.Status = Concat("Edited: ", ChangesText(edit));
-                   // The members the edit wrote, by where they stand in the new table.
-                   std::vector<std::int32_t> written;
-                   std::int32_t at = 0;
-                   for (const JFLFile::TJFLEditedEntry& e : edit.Entries) {
-                       if (e.Removed) continue;
-                       if (!e.File.empty() || e.Name) written.push_back(at);
-                       ++at;
-                   }
-                   result.Select = KeysOf(archive.Entries(), written);
-                   return result;
-               });
+    RunCommand(verb, 0, [path, names, plan = std::move(plan)](const JFLFile::TJFLSinks& sinks) {
+        TJFLArchive archive;
+        const JFLFile::TJFLEdit edit = JFLFile::EditJFLArchive(archive, path, names, sinks, plan);
+        TCommandResult result;
+        result.Reload = true;
+        if (edit.Changes.empty()) {
+            result.Status = "Nothing to change";
+            return result;
+        }
+        result.Status = Concat("Edited: ", ChangesText(edit));
+        // The members the edit wrote, by where they stand in the new table.
+        std::vector<std::int32_t> written;
+        std::int32_t at = 0;
+        for (const JFLFile::TJFLEditedEntry& e : edit.Entries) {
+            if (e.Removed) continue;
+            if (!e.File.empty() || e.Name) written.push_back(at);
+            ++at;
+        }
+        result.Select = KeysOf(archive.Entries(), written);
+        return result;
+    });
 }
 
 void TArchiveWindow::AddFiles(const std::vector<std::string>& paths) {
@@ -835,24 +833,23 @@ void TArchiveWindow::OpenSelectedInProgram() {
     const std::string shown = row.Shown;
     const std::string path = path_;
     const JFLFile::TJFLNames names = WorkingNames();
-    RunCommand(
-        "Opening", false, 1, [this, path, names, key, shown](const JFLFile::TJFLSinks& sinks) {
-            const std::string folder = temporary_->NewFolder("edit");
-            std::vector<std::string> written;
-            TJFLArchive archive;
-            JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
-                JFLFile::ExtractJFLEntries(a, Resolve(a, {key}), folder, sinks, &written);
-            });
-            if (written.empty()) throw JFLFile::EJFLError("Nothing was written to open");
-            TOpened opened{key, shown, written.front(), {}, false};
-            JFLFile::platform::StampAt(opened.Path, opened.Stamp);
-            posts_.Post([this, opened] {
-                opened_.push_back(opened);
-                if (!view_.OpenWithSystem(opened.Path))
-                    Failed(Concat("No program is set to open ", JFLFile::Quoted(opened.Name)));
-            });
-            return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}};
+    RunCommand("Opening", 1, [this, path, names, key, shown](const JFLFile::TJFLSinks& sinks) {
+        const std::string folder = temporary_->NewFolder("edit");
+        std::vector<std::string> written;
+        TJFLArchive archive;
+        JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
+            JFLFile::ExtractJFLEntries(a, Resolve(a, {key}), folder, sinks, &written);
         });
+        if (written.empty()) throw JFLFile::EJFLError("Nothing was written to open");
+        TOpened opened{key, shown, written.front(), {}, false};
+        JFLFile::platform::StampAt(opened.Path, opened.Stamp);
+        posts_.Post([this, opened] {
+            opened_.push_back(opened);
+            if (!view_.OpenWithSystem(opened.Path))
+                Failed(Concat("No program is set to open ", JFLFile::Quoted(opened.Name)));
+        });
+        return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}};
+    });
 }
 
 void TArchiveWindow::Tick() {

@@ -188,7 +188,7 @@ class TArchiveWindow {
     // Runs a command on the worker, one at a time, cancellable with Escape: `job` opens the
     // archive afresh and acts on the members by key, so it never acts on a table gone stale.
     // `total`: how many steps the status bar counts (0: the job's bar says).
-    void RunCommand(const std::string& verb, bool edit, std::int32_t total, TJob job);
+    void RunCommand(const std::string& verb, std::int32_t total, TJob job);
     // An edit of the archive (EditJFLArchive), planned by `plan` against the table as it is
     // now; afterwards the table is read again, the members the edit wrote selected.
     void Edit(const std::string& verb, std::function<void(JFLFile::TJFLEdit&)> plan);
