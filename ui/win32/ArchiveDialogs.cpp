@@ -37,9 +37,23 @@ const wchar_t* ButtonText(TAnswer answer) {
     return L"";
 }
 
-// Button ids clear of IDOK, IDCANCEL and the rest, which the task dialog gives meanings of
-// their own: answer k is button kFirstButton + k.
-constexpr int kFirstButton = 100;
+// The buttons' ids: Windows' own for Yes, No and Cancel (Escape gives IDCANCEL), and ids clear
+// of those for the rest.
+int ButtonId(TAnswer answer) {
+    switch (answer) {
+        case TAnswer::Yes:
+            return IDYES;
+        case TAnswer::No:
+            return IDNO;
+        case TAnswer::Cancel:
+            return IDCANCEL;
+        case TAnswer::ReplaceThem:
+            return 100;
+        case TAnswer::AddOnlyNew:
+            return 101;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -73,8 +87,7 @@ bool ShowErrorBoxUtf8(HWND owner, const std::string& text) {
 TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TAnswer>& answers) {
     const std::wstring content = WidenUtf8(text);
     std::vector<TASKDIALOG_BUTTON> buttons;
-    for (std::size_t k = 0; k < answers.size(); ++k)
-        buttons.push_back({kFirstButton + static_cast<int>(k), ButtonText(answers[k])});
+    for (const TAnswer a : answers) buttons.push_back({ButtonId(a), ButtonText(a)});
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -83,12 +96,12 @@ TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TA
     config.pszContent = content.c_str();
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
-    config.nDefaultButton = kFirstButton;
+    config.nDefaultButton = buttons.empty() ? 0 : buttons.front().nButtonID;
     int chosen = IDCANCEL;
     if (FAILED(::TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) chosen = IDCANCEL;
-    const int k = chosen - kFirstButton;
-    if (k >= 0 && static_cast<std::size_t>(k) < answers.size())
-        return answers[static_cast<std::size_t>(k)];
+    for (const TAnswer a : answers)
+        if (ButtonId(a) == chosen) return a;
+    // Closed without a button (the close box, or Escape with no Cancel offered).
     for (const TAnswer a : answers)
         if (a == TAnswer::Cancel) return a;
     return TAnswer::No;

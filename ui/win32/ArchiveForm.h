@@ -85,7 +85,7 @@ class TArchiveForm final : public TArchiveView {
     std::unique_ptr<TPreviewPane> preview_;
     TFileDropTarget* dropTarget_ = nullptr;
 
-    double split_ = 0.55;  // the table's share of the width
+    double split_ = 0.62;  // the table's share of the width
     bool splitting_ = false;
     bool settingFilter_ = false;    // SetFilterText is changing the field
     bool selectionPosted_ = false;  // a change of the list's selection waits to be told

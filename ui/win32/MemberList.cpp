@@ -18,9 +18,9 @@ struct TColumnLook {
 };
 // By column index: the Name first, as the item's label; kShownOrder puts "#" before it.
 const TColumnLook kColumns[] = {
-    {TColumn::Name, 260, LVCFMT_LEFT},   {TColumn::Index, 56, LVCFMT_RIGHT},
-    {TColumn::Length, 90, LVCFMT_RIGHT}, {TColumn::Stored, 90, LVCFMT_RIGHT},
-    {TColumn::Offset, 90, LVCFMT_RIGHT}, {TColumn::State, 150, LVCFMT_LEFT},
+    {TColumn::Name, 160, LVCFMT_LEFT},   {TColumn::Index, 48, LVCFMT_RIGHT},
+    {TColumn::Length, 66, LVCFMT_RIGHT}, {TColumn::Stored, 66, LVCFMT_RIGHT},
+    {TColumn::Offset, 66, LVCFMT_RIGHT}, {TColumn::State, 150, LVCFMT_LEFT},
 };
 int kShownOrder[] = {1, 0, 2, 3, 4, 5};
 static_assert(std::size(kColumns) == kColumnCount && std::size(kShownOrder) == kColumnCount);
