@@ -97,6 +97,8 @@ TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TA
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     config.nDefaultButton = buttons.empty() ? 0 : buttons.front().nButtonID;
+    config.pfCallback = &CentreOverOwner;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(owner);
     int chosen = IDCANCEL;
     if (FAILED(::TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) chosen = IDCANCEL;
     for (const TAnswer a : answers)

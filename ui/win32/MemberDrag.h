@@ -1,6 +1,6 @@
-// Drag and drop of files on the archive window's table: the data object of a drag out, which
-// offers the members as files (CF_HDROP) and has them written only when a drop asks for them,
-// and the drop target that takes files dropped on the table.
+// Drag and drop of files: the data object of a drag out of the archive window, which offers the
+// members as files (CF_HDROP) and has them written only when a drop asks for them, and the drop
+// target that takes files dropped on a window (the archive window's table, the main window).
 #pragma once
 
 #include <functional>

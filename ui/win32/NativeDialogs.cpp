@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "WindowText.h"
@@ -125,9 +126,27 @@ bool ShowErrorBoxText(HWND owner, const std::wstring& content) {
     config.cButtons = 2;
     config.pButtons = buttons;
     config.nDefaultButton = IDOK;
+    config.pfCallback = &CentreOverOwner;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(owner);
     int chosen = IDOK;
     ::TaskDialogIndirect(&config, &chosen, nullptr, nullptr);
     return chosen == IDABORT;
+}
+
+HRESULT CALLBACK CentreOverOwner(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR owner) {
+    const auto window = reinterpret_cast<HWND>(owner);
+    if (notification != TDN_CREATED || !window || !::IsWindowVisible(window)) return S_OK;
+    RECT over, box, work;
+    ::GetWindowRect(window, &over);
+    ::GetWindowRect(dialog, &box);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG width = box.right - box.left, height = box.bottom - box.top;
+    const LONG left = std::clamp((over.left + over.right - width) / 2, work.left,
+                                 std::max(work.left, work.right - width));
+    const LONG top = std::clamp((over.top + over.bottom - height) / 2, work.top,
+                                std::max(work.top, work.bottom - height));
+    ::SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return S_OK;
 }
 
 void ShowNativeMessage(HWND owner, const std::string& text) {

@@ -30,4 +30,9 @@ bool RunFilePicker(HWND owner, const wchar_t* title, const wchar_t* filter, bool
 bool RunFolderPicker(HWND owner, const wchar_t* title, std::wstring& path);
 bool ShowErrorBoxText(HWND owner, const std::wstring& text);
 
+// A task dialog's callback (TASKDIALOGCONFIG::pfCallback, with the owner window as its
+// lpCallbackData) that centres the dialog over its owner when it shows, as
+// TDF_POSITION_RELATIVE_TO_WINDOW asks, also where the system's own placement does not.
+HRESULT CALLBACK CentreOverOwner(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR owner);
+
 }  // namespace kelvorn_ui

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
+
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -18,6 +20,18 @@ POINT BesideMainWindow() {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     if (work.right - main.right >= 600) return {main.right + 8, main.top};
     return {std::max(work.left, main.left - 120), std::max(work.top, main.top - 120)};
+}
+
+// Moves a window up and left as far as it takes to lie whole on the screen's work area.
+void KeepOnScreen(HWND window) {
+    RECT frame, work;
+    ::GetWindowRect(window, &frame);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG left =
+        std::max(work.left, std::min(frame.left, work.right - (frame.right - frame.left)));
+    const LONG top =
+        std::max(work.top, std::min(frame.top, work.bottom - (frame.bottom - frame.top)));
+    ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -55,6 +69,7 @@ void TProgramWindows::OpenArchiveWindow(const std::string& path, bool alone) {
     if (!alone) setup.At = BesideMainWindow();
     alone_ = alone_ || alone;
     auto form = std::make_unique<TArchiveForm>(setup);
+    if (!alone) KeepOnScreen(form->Handle());
     if (!names_.empty()) form->Logic().SetNames(names_);
     form->Logic().Open(path);
     ::ShowWindow(form->Handle(), SW_SHOW);

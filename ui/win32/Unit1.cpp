@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <iterator>
 
@@ -19,8 +18,9 @@ using namespace kelvorn_ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"KelvornForm1";
-constexpr int kFirstId = 100;         // clear of IDOK and IDCANCEL, which Return and Escape send
-constexpr WORD kOpenArchiveKey = 90;  // Ctrl+O, clear of the controls' ids
+constexpr int kFirstId = 100;          // clear of IDOK and IDCANCEL, which Return and Escape send
+constexpr WORD kOpenArchiveKey = 90;   // Ctrl+O, clear of the controls' ids
+constexpr UINT kDropped = WM_APP + 1;  // .jfl files were dropped on the window
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
@@ -91,12 +91,22 @@ TForm1::TForm1() {
     perFile_ = std::make_unique<TNativeProgressBar>(pb_particular);
     ACCEL open{FVIRTKEY | FCONTROL, 'O', kOpenArchiveKey};
     keys_ = ::CreateAcceleratorTableW(&open, 1);
-    ::DragAcceptFiles(window_, TRUE);
+    // Files dragged onto the window: the .jfl among them open in archive windows.
+    dropTarget_ = new TFileDropTarget([] { return true; },
+                                      [this](std::vector<std::wstring> paths, POINT) {
+                                          for (const std::wstring& p : paths)
+                                              if (IsArchiveName(p))
+                                                  dropped_.push_back(NarrowUtf8(p));
+                                          if (!dropped_.empty())
+                                              ::PostMessageW(window_, kDropped, 0, 0);
+                                      });
+    ::RegisterDragDrop(window_, dropTarget_);
     ::SetFocus(btn_dir);
 }
 
 TForm1::~TForm1() {
     if (window_) ::DestroyWindow(window_);
+    if (dropTarget_) dropTarget_->Release();
     if (keys_) ::DestroyAcceleratorTable(keys_);
 }
 
@@ -109,14 +119,14 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
             else if (self && HIWORD(wParam) == 1 && LOWORD(wParam) == kOpenArchiveKey)
                 self->PickArchiveToOpen();
             return 0;  // Return and Escape (IDOK, IDCANCEL) do nothing here
-        case WM_DROPFILES:
-            if (self) self->FilesDropped(reinterpret_cast<HDROP>(wParam));
-            ::DragFinish(reinterpret_cast<HDROP>(wParam));
+        case kDropped:
+            if (self) self->OpenDroppedArchives();
             return 0;
         case WM_CLOSE:
             ::DestroyWindow(window);
             return 0;
         case WM_DESTROY:
+            ::RevokeDragDrop(window);
             if (self) self->window_ = nullptr;
             ::PostQuitMessage(0);
             return 0;
@@ -151,14 +161,9 @@ void TForm1::PickArchiveToOpen() {
     if (OpenArchiveWindow && PickArchiveFile(window_, path)) OpenArchiveWindow(path);
 }
 
-void TForm1::FilesDropped(HDROP drop) {
-    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+void TForm1::OpenDroppedArchives() {
     std::vector<std::string> archives;
-    for (UINT i = 0; i < count; ++i) {
-        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
-        ::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-        if (IsArchiveName(path)) archives.push_back(NarrowUtf8(path));
-    }
+    archives.swap(dropped_);
     if (OpenArchiveWindow)
         for (const std::string& a : archives) OpenArchiveWindow(a);
 }

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "MemberDrag.h"
 #include "NativeAdapters.h"
 #include "WindowLogic.h"
 #include "WindowsHeaders.h"
-// after windows.h, which it needs
-#include <shellapi.h>
 
 class TForm1 final : public kelvorn_ui::TMainView {
   public:
@@ -53,10 +53,12 @@ class TForm1 final : public kelvorn_ui::TMainView {
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Clicked(HWND control);
     void PickArchiveToOpen();
-    void FilesDropped(HDROP drop);
+    void OpenDroppedArchives();
 
     HWND window_ = nullptr;
     HACCEL keys_ = nullptr;
+    kelvorn_ui::TFileDropTarget* dropTarget_ = nullptr;
+    std::vector<std::string> dropped_;  // .jfl files dropped, opened once the drop is over
     std::unique_ptr<kelvorn_ui::TEditLogPane> log_;
     std::unique_ptr<kelvorn_ui::TNativeProgressBar> overall_, perFile_;
 };
