@@ -2,8 +2,8 @@
 # Cross-builds the engine, kelvorn-cli, the window (kelvorn.exe) and their tests for 64-bit
 # Windows with mingw-w64 and runs them under wine, on a virtual X display (Xvfb) of its own:
 # the test suites, kelvorn-cli against the Linux one, and the windows (the main window and the
-# archive window) driven as a person drives them. Everything goes into build-win/, the wine prefix and the window's screenshots included,
-# so a fresh checkout starts from nothing.
+# archive window) driven as a person drives them. Everything goes into build-win/, the wine
+# prefix and the windows' screenshots included, so a fresh checkout starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
