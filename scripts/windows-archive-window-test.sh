@@ -135,8 +135,8 @@ answer() { # KEY
 box_gone() { ! windows_named '^kelvorn$' | grep -qx "$1"; }
 # The rows compared with list --json: index, name, length, stored bytes, offset, and whether
 # the member is damaged (the window's State holds check --deep's words for it).
-rows_match_listing() { # ARCHIVE
-  wine "$cli_exe" list --json "$(winpath "$1")" >"$work/listing.json" 2>/dev/null || true
+rows_match_listing() { # ARCHIVE [NAMES-ENCODING]
+  wine "$cli_exe" list --json "$(winpath "$1")" ${2:+--names "$2"} >"$work/listing.json" 2>/dev/null || true
   rows >/dev/null || return 1
   python3 - "$work/listing.json" "$work/rows.tsv" <<'EOF'
 import json, sys
@@ -156,6 +156,30 @@ edited_as_cli() { # WHAT
 }
 # The archive's new version, being written beside it.
 new_version() { compgen -G "$work/.game.jfl.kelvorn-new-*" >/dev/null; }
+# Archive > Open (Ctrl+O) with a typed path; waits for its rows.
+open_archive() { # PATH
+  local picker px py name
+  activate
+  press_keys ctrl+o
+  picker=$(window_wait '^Open archive$') || fail "Ctrl+O showed no picker"
+  read -r px py < <(window_centre "$picker")
+  pointer_to "$px" "$py"
+  type_text "$(winpath "$1")"
+  press_keys Return
+  name=$(basename "$1")
+  caption="$name - Kelvorn"
+  window=$(window_wait "^${name//./\\.} - Kelvorn\$") || fail "Ctrl+O did not open $name"
+  wait_until 30 rows_match_listing "$1" || fail "$name's rows differ from list --json: $(cat "$work/rows.tsv")"
+}
+# How many pixels of the colour the preview pane (right of the table) shows.
+pane_pixels() { # COLOUR
+  local lx ly lw lh wx wy ww wh
+  read -r lx ly lw lh < <(rect list)
+  read -r wx wy ww wh < <(window_geometry "$window")
+  screenshot "$work/pane.png"
+  colour_pixels "$work/pane.png" "$1" "$((wx + ww - lx - lw))x${wh}+$((lx + lw))+$wy"
+}
+shows_colour() { [ "$(pane_pixels "$1")" -ge "$2" ]; } # COLOUR LEAST-PIXELS
 
 # ---- Opening: kelvorn.exe ARCHIVE shows the archive window alone, its table at once ----
 started=$(date +%s%N)
@@ -176,25 +200,13 @@ shot archive-window
 
 # The bitmap: its block of one colour is in the preview pane, right of the table, whole.
 click_row block.bmp
-read -r lx ly lw lh < <(rect list)
-read -r wx wy ww wh < <(window_geometry "$window")
-pane="$((wx + ww - lx - lw))x${wh}+$((lx + lw))+$wy"
-wait_until 20 eval '[ "$(screenshot "$work/preview-bitmap.png"; colour_pixels "$work/preview-bitmap.png" "#12C45E" "$pane")" -ge 9600 ]' ||
-  fail "the preview pane does not show the bitmap's colour"
+wait_until 20 shows_colour '#12C45E' 9600 || fail "the preview pane does not show the bitmap's colour"
+cp "$work/pane.png" "$work/preview-bitmap.png"
 
 # A tooltip over a damaged row says what the check found (a copy cut short: its last member's
 # data ends early); its rows too equal list --json.
 head -c -3 "$archive" >"$work/damaged.jfl"
-press_keys ctrl+o
-picker=$(window_wait '^Open archive$') || fail "Ctrl+O showed no picker"
-read -r px py < <(window_centre "$picker")
-pointer_to "$px" "$py"
-type_text "$(winpath "$work/damaged.jfl")"
-press_keys Return
-caption='damaged.jfl - Kelvorn'
-window=$(window_wait '^damaged\.jfl - Kelvorn$') || fail "Ctrl+O did not open the archive"
-wait_until 30 rows_match_listing "$work/damaged.jfl" ||
-  fail "the damaged archive's rows differ from list --json: $(cat "$work/rows.tsv")"
+open_archive "$work/damaged.jfl"
 last=$(($(rows | wc -l) - 2))
 read -r x y w h < <(rect "$last")
 pointer_to $((x + 60)) $((y + h / 2))
@@ -202,15 +214,109 @@ sleep 0.3
 pointer_to $((x + 64)) $((y + h / 2 + 1))
 sleep 2
 shot tooltip
-press_keys ctrl+o
-picker=$(window_wait '^Open archive$') || fail "Ctrl+O showed no picker"
-read -r px py < <(window_centre "$picker")
-pointer_to "$px" "$py"
-type_text "$(winpath "$archive")"
-press_keys Return
-caption='game.jfl - Kelvorn'
-window=$(window_wait "$title") || fail "Ctrl+O did not open the archive again"
-wait_until 30 rows_match_listing "$archive" || fail "the rows differ after opening again"
+
+# Every kind of bitmap the game holds, drawn by GDI from its own header: each one's block of a
+# colour of its own reaches the pane. A picture over the preview limit shows only its facts and
+# "Preview anyway", which draws it.
+mkdir -p "$work/bitmaps"
+python3 - "$work/bitmaps" <<'EOF'
+import struct, sys
+out = sys.argv[1]
+W, H = 64, 48  # each picture; its block 48 x 32 at 8, 8
+block = lambda x, y: 8 <= x < 56 and 8 <= y < 40
+def write(name, info, pixels, palette=b'', masks=b''):
+    start = 14 + len(info) + len(masks) + len(palette)
+    open(f'{out}/{name}', 'wb').write(struct.pack('<2sIHHI', b'BM', start + len(pixels), 0, 0, start)
+                                      + info + masks + palette + pixels)
+def header(bits, compression=0, height=H, size=40, colours=0, extra=b''):
+    return struct.pack('<IiiHHIIiiII', size, W, height, 1, bits, compression, 0, 2835, 2835,
+                       colours, 0) + extra
+def padded(row):
+    return row + b'\0' * (-len(row) % 4)
+def rows(make):  # bottom-up
+    return b''.join(padded(make(y)) for y in range(H))
+def palette(n, rare_index, rare):
+    return b''.join(bytes((b, g, r, 0)) for r, g, b in
+                    [rare if i == rare_index else (i * 255 // (n - 1),) * 3 for i in range(n)])
+def rle(codes_of_row):  # each row's codes, its end of line, and the end of the picture
+    return b''.join(codes_of_row(y) + b'\0\0' for y in range(H)) + b'\0\1'
+def pixels(colour, size):  # the block in the colour, greys elsewhere
+    return lambda y: b''.join(colour if block(x, y) else bytes(((x * 4) & 0xF8,) * size)
+                              for x in range(W))
+# 1 bit: black and the colour.
+write('one-bit.bmp', header(1, colours=2),
+      rows(lambda y: bytes(sum(1 << (7 - b) for b in range(8) if block(x8 * 8 + b, y))
+                           for x8 in range(W // 8))),
+      palette(2, 1, (0xC8, 0x1E, 0x8C)))
+# 4 bits, plain and run-length coded: index 5 the colour, the rest greys.
+index4 = lambda x, y: 5 if block(x, y) else (x // 8) % 4
+write('four-bit.bmp', header(4, colours=16),
+      rows(lambda y: bytes(index4(2 * i, y) << 4 | index4(2 * i + 1, y) for i in range(W // 2))),
+      palette(16, 5, (0x1E, 0x8C, 0xC8)))
+write('rle4.bmp', header(4, compression=2, colours=16),
+      rle(lambda y: b''.join(bytes((8, index4(x, y) * 17)) for x in range(0, W, 8))),
+      palette(16, 5, (0x8C, 0xC8, 0x1E)))
+# 8 bits run-length coded: index 200 the colour.
+index8 = lambda x, y: 200 if block(x, y) else x
+write('rle8.bmp', header(8, compression=1, colours=256),
+      rle(lambda y: b''.join(bytes((8, index8(x, y))) for x in range(0, W, 8))),
+      palette(256, 200, (0x7D, 0x1E, 0xE6)))
+# 16 bits, 5-5-5 and (bit fields) 5-6-5: full and empty channels, exact once widened.
+write('rgb555.bmp', header(16),
+      rows(lambda y: b''.join(struct.pack('<H', 0x7C1F if block(x, y) else (x % 16) * 0x421)
+                              for x in range(W))))
+write('rgb565.bmp', header(16, compression=3),
+      rows(lambda y: b''.join(struct.pack('<H', 0x07FF if block(x, y) else (x % 16) * 0x841)
+                              for x in range(W))),
+      masks=struct.pack('<III', 0xF800, 0x07E0, 0x001F))
+# 24 bits; 32 bits; 32 bits top-down with bit fields in a version 5 header; an old 12-byte
+# header with 24 bits.
+write('rgb24.bmp', header(24), rows(pixels(bytes((0x28, 0xA0, 0x3C)), 3)))
+write('rgb32.bmp', header(32), rows(pixels(bytes((0x0F, 0xD2, 0x5A, 0)), 4)))
+# masks, the colour space ('sRGB'), its end points and gammas, the intent, no profile
+v5 = struct.pack('<IIII', 0x00FF0000, 0x0000FF00, 0x000000FF, 0) + b'BGRs' + b'\0' * 48 + \
+     struct.pack('<IIII', 4, 0, 0, 0)
+write('v5-top-down.bmp', header(32, compression=3, height=-H, size=124, extra=v5),
+      b''.join(padded(pixels(bytes((0x1E, 0x6E, 0xE6, 0)), 4)(y)) for y in reversed(range(H))))
+write('old-header.bmp', struct.pack('<IHHHH', 12, W, H, 1, 24),
+      rows(pixels(bytes((0xB4, 0xB4, 0x28)), 3)))
+# Over the preview limit (64 MiB): 4800 x 4800 at 24 bits, one colour, which RLE packs small.
+side = 4800
+with open(f'{out}/large.bmp', 'wb') as f:
+    f.write(struct.pack('<2sIHHI', b'BM', 54 + side * side * 3, 0, 0, 54))
+    f.write(struct.pack('<IiiHHIIiiII', 40, side, side, 1, 24, 0, 0, 2835, 2835, 0, 0))
+    f.write(bytes((0x2D, 0x96, 0xAF)) * side * side)
+EOF
+cli pack "$(winpath "$work/bitmaps")" "$(winpath "$work/bitmaps.jfl")" --rle
+open_archive "$work/bitmaps.jfl"
+for kind in one-bit.bmp:C81E8C four-bit.bmp:1E8CC8 rle4.bmp:8CC81E rle8.bmp:7D1EE6 \
+  rgb555.bmp:FF00FF rgb565.bmp:00FFFF rgb24.bmp:3CA028 rgb32.bmp:5AD20F \
+  v5-top-down.bmp:E66E1E old-header.bmp:28B4B4; do
+  click_row "${kind%:*}"
+  wait_until 20 shows_colour "#${kind#*:}" $((48 * 32)) ||
+    fail "the preview pane does not show ${kind%:*}'s colour"
+  cp "$work/pane.png" "$work/preview-${kind%.bmp:*}.png"
+done
+click_row large.bmp
+sleep 1
+! shows_colour '#AF962D' 1 || fail "a picture over the limit was drawn unasked"
+shot preview-too-large
+press_keys ctrl+f Tab Return space # to the table, its preview (the button), pressed
+wait_until 60 shows_colour '#AF962D' 10000 || fail "Preview anyway did not draw the picture"
+cp "$work/pane.png" "$work/preview-anyway.png"
+
+# View > Names: the names read in a code page, as list --names reads them.
+mkdir -p "$work/named"
+printf 'hello\r\n' >"$work/named/Привет.txt"
+printf 'world\r\n' >"$work/named/plain.txt"
+cli pack "$(winpath "$work/named")" "$(winpath "$work/named.jfl")" --names CP1251
+open_archive "$work/named.jfl"
+press_keys alt+v n Down Down Down Return # from As stored past UTF-8 and CP1250 to CP1251
+wait_until 20 rows_match_listing "$work/named.jfl" CP1251 ||
+  fail "View > Names > CP1251 shows: $(cat "$work/rows.tsv")"
+grep -q $'^Привет.txt\t' "$work/rows.tsv" || fail "the name was not read in CP1251"
+shot names-cp1251
+open_archive "$archive"
 
 # The filter: the rows extract --to takes for the pattern; Escape gives every row back.
 activate
@@ -470,6 +576,18 @@ wait_until 10 window_gone "$title" || fail "Ctrl+W did not close the archive win
 read -r x y < <(window_centre "$main")
 pointer_to "$x" "$y"
 press_keys alt+F4
+wait "$program" || fail "kelvorn.exe ended with exit code $?"
+program=
+
+# ---- --names at the start: the names read in that code page ----
+wine "$exe" --names CP1251 "$(winpath "$work/named.jfl")" >/dev/null 2>&1 &
+program=$!
+caption='named.jfl - Kelvorn'
+window=$(window_wait '^named\.jfl - Kelvorn$') || fail "kelvorn.exe --names CP1251 ARCHIVE showed nothing"
+wait_until 30 rows_match_listing "$work/named.jfl" CP1251 ||
+  fail "kelvorn.exe --names CP1251 shows: $(cat "$work/rows.tsv")"
+activate
+press_keys ctrl+w
 wait "$program" || fail "kelvorn.exe ended with exit code $?"
 program=
 
