@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the engine, kelvorn-cli, the window (kelvorn.exe) and their tests for 64-bit
 # Windows with mingw-w64 and runs them under wine, on a virtual X display (Xvfb) of its own:
-# the test suites, kelvorn-cli against the Linux one, and the window driven as a person drives
-# it. Everything goes into build-win/, the wine prefix and the window's screenshots included,
-# so a fresh checkout starts from nothing.
+# the test suites, kelvorn-cli against the Linux one, and the windows (the main window and the
+# archive window) driven as a person drives them. Everything goes into build-win/, the wine
+# prefix and the windows' screenshots included, so a fresh checkout starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
@@ -66,4 +66,7 @@ if [ -f "$build/cli/kelvorn-cli.exe" ]; then
   # The window against kelvorn-cli; its screenshots stay in build-win/window-test/.
   scripts/windows-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
     "$build/window-test"
+  # The archive window against kelvorn-cli; its screenshots stay in build-win/archive-window-test/.
+  scripts/windows-archive-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+    "$build/tests/tools/win32" "$build/archive-window-test"
 fi

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Win32 test tools against each other under wine, on an X display, driven by
 # scripts/window-drive.sh: listview-rows.exe reads every row of listview-fixture.exe's list
-# (held or virtual), and a drag from drop-source.exe to drop-target.exe delivers files with
-# awkward names byte for byte (wine passes no drag out to Linux programs: both ends run in
-# wine). Escape cancels a drag, and a screenshot finds each window's colour where it is.
+# (held or virtual) and where its rows are, and a drag from drop-source.exe to drop-target.exe
+# delivers files with awkward names byte for byte (wine passes no drag out to Linux programs:
+# both ends run in wine). Escape cancels a drag, and a screenshot finds each window's colour
+# where it is. fake-editor.exe changes the file it is given; hold-file.exe keeps others out of
+# a file until told to let go.
 # Run by scripts/windows-test.sh with wine's environment (WINEPREFIX and the rest), a wine
 # server and an X display (DISPLAY, Xvfb) set; the timings go to WORK_DIR/timings.txt.
 #   tests/tools/win32-tools-test.sh TOOLS_DIR WORK_DIR
@@ -55,6 +57,18 @@ for model in held virtual; do
     cmp -s "$work/expected.tsv" "$work/part.tsv" || fail "a part of the caption found another list"
     [ "$(wine "$tools/listview-rows.exe" "List view fixture" --id 101)" = "$(printf 'Other\nother row')" ] ||
       fail "--id 101 did not read the second list"
+    # --rect: the rows lie one under the other at the top of the rows area, inside the window.
+    read -r lx ly lw lh < <(wine "$tools/listview-rows.exe" "List view fixture" --rect list)
+    read -r ax ay aw ah < <(wine "$tools/listview-rows.exe" "List view fixture" --rect 0)
+    read -r bx by bw bh < <(wine "$tools/listview-rows.exe" "List view fixture" --rect 1)
+    read -r wx wy ww wh < <(window_geometry "$window")
+    [ "$ay" -eq "$ly" ] && [ "$by" -eq $((ay + ah)) ] && [ "$ah" -gt 0 ] && [ "$bh" -eq "$ah" ] &&
+      [ "$ax" -ge "$wx" ] && [ $((ax + aw)) -le $((wx + ww)) ] && [ "$ly" -gt "$wy" ] &&
+      [ $((ly + lh)) -le $((wy + wh)) ] ||
+      fail "--rect: list $lx $ly $lw $lh, row 0 $ax $ay $aw $ah, row 1 $bx $by $bw $bh in $wx $wy $ww $wh"
+    if wine "$tools/listview-rows.exe" "List view fixture" --rect 2000 >/dev/null 2>&1; then
+      fail "--rect gave a row past the last"
+    fi
   fi
   close "$window" "$fixture"
 done
@@ -132,4 +146,30 @@ sleep 0.5
 
 close "$source" "$source_pid"
 close "$target" "$target_pid"
-echo "win32-tools-test: listview-rows.exe reads every row; a drag delivers the files whole; Escape cancels it"
+
+# fake-editor.exe appends its line and says so; a file it cannot open fails.
+printf 'text\r\n' >"$work/edit me.txt"
+wine "$tools/fake-editor.exe" "$(winpath "$work/edit me.txt")" --log "$(winpath "$work/editor.log")" ||
+  fail "fake-editor.exe failed on a file it can edit"
+[ "$(cat "$work/edit me.txt")" = "$(printf 'text\r\nedited by fake-editor\r')" ] ||
+  fail "fake-editor.exe left: $(cat -A "$work/edit me.txt")"
+[ "$(cat "$work/editor.log")" = "$(printf 'edited\t%s' "$(winpath "$work/edit me.txt")")" ] ||
+  fail "fake-editor.exe logged: $(cat "$work/editor.log")"
+if wine "$tools/fake-editor.exe" "$(winpath "$work/missing.txt")" >/dev/null; then
+  fail "fake-editor.exe edited a missing file"
+fi
+
+# hold-file.exe: while it holds a file nobody else opens it; once released, others can.
+wine "$tools/hold-file.exe" "$(winpath "$work/edit me.txt")" "$(winpath "$work/release")" \
+  >"$work/hold.out" &
+holder=$!
+wait_until 30 grep -q '^held' "$work/hold.out" || fail "hold-file.exe did not hold the file"
+if timeout 60 wine "$tools/hold-file.exe" "$(winpath "$work/edit me.txt")" "$(winpath "$work/release")" \
+  >/dev/null 2>&1; then
+  fail "a held file was opened again"
+fi
+: >"$work/release"
+wait "$holder" || fail "hold-file.exe ended with exit code $?"
+wine "$tools/fake-editor.exe" "$(winpath "$work/edit me.txt")" >/dev/null ||
+  fail "a released file could not be opened"
+echo "win32-tools-test: listview-rows.exe reads every row and finds rows; a drag delivers the files whole; Escape cancels it; fake-editor.exe edits, hold-file.exe holds"

@@ -589,6 +589,8 @@ void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJo
                 error = JFLFile::ExplainedError(e);
             }
             // A table that another program changed meanwhile is read again whatever happened.
+            // A failed edit left the file as it was (and one held by another program could not
+            // be read again now): the table stands.
             const bool changed = generation == workerGeneration_ && reader_.ChangedOnDisk();
             posts_.Post([this, verb, stopped, changed, error, result = std::move(result)] {
                 command_.reset();

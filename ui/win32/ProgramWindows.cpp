@@ -1,44 +1,106 @@
 #include "ProgramWindows.h"
 
 #include <commctrl.h>
-#include <objbase.h>
+#include <ole2.h>
+
+#include <algorithm>
 
 #include "Unit1.h"
 #include "Unit2.h"
 
 namespace kelvorn_ui {
 
-TProgramWindows::TProgramWindows() {
+namespace {
+
+// Where an archive window opened from the main window goes: to the right of it when it fits
+// on the screen's work area, else a step down and right of it.
+POINT BesideMainWindow() {
+    RECT main, work;
+    ::GetWindowRect(Form1->Handle(), &main);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.right - main.right >= 600) return {main.right + 8, main.top};
+    return {std::max(work.left, main.left - 120), std::max(work.top, main.top - 120)};
+}
+
+// Moves a window up and left as far as it takes to lie whole on the screen's work area.
+void KeepOnScreen(HWND window) {
+    RECT frame, work;
+    ::GetWindowRect(window, &frame);
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG left =
+        std::max(work.left, std::min(frame.left, work.right - (frame.right - frame.left)));
+    const LONG top =
+        std::max(work.top, std::min(frame.top, work.bottom - (frame.bottom - frame.top)));
+    ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+TProgramWindows::TProgramWindows(std::string names) : names_(std::move(names)) {
     const INITCOMMONCONTROLSEX controls{
-        sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        sizeof(INITCOMMONCONTROLSEX),
+        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
     ::InitCommonControlsEx(&controls);
-    // COM for the folder picker.
-    com_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    // OLE (COM with drag and drop) for the folder picker and the archive windows' drags.
+    ole_ = SUCCEEDED(::OleInitialize(nullptr));
     Form1 = new TForm1;
     frm_options = new Tfrm_options;
     sinks_ = std::make_unique<TWindowSinks>(*Form1, *frm_options);
     SetEventPump(&pump_);
+    Form1->OpenArchiveWindow = [this](const std::string& path) { OpenArchiveWindow(path, false); };
 }
 
 TProgramWindows::~TProgramWindows() {
+    archives_.clear();
     SetEventPump(nullptr);
     sinks_.reset();
     delete frm_options;
     delete Form1;
     frm_options = nullptr;
     Form1 = nullptr;
-    if (com_) ::CoUninitialize();
+    if (ole_) ::OleUninitialize();
+}
+
+void TProgramWindows::OpenArchiveWindow(const std::string& path, bool alone) {
+    TArchiveForm::TSetup setup;
+    setup.Options = JFLFile::BoundJFLSinks().Options;  // the options dialog's, bound above
+    setup.Alone = alone;
+    setup.ShowOptions = [] { frm_options->SetVisible(true); };
+    if (!alone) setup.At = BesideMainWindow();
+    alone_ = alone_ || alone;
+    auto form = std::make_unique<TArchiveForm>(setup);
+    if (!alone) KeepOnScreen(form->Handle());
+    if (!names_.empty()) form->Logic().SetNames(names_);
+    form->Logic().Open(path);
+    ::ShowWindow(form->Handle(), SW_SHOW);
+    ::SetForegroundWindow(form->Handle());
+    archives_.push_back(std::move(form));
+}
+
+bool TProgramWindows::TakeMessage(MSG& message) {
+    for (const auto& a : archives_)
+        if (a->TakeMessage(message)) return true;
+    const HWND main = Form1->Handle();
+    if (main && (message.hwnd == main || ::IsChild(main, message.hwnd)) &&
+        ::TranslateAcceleratorW(main, Form1->Keys(), &message))
+        return true;
+    if (::IsDialogMessageW(main, &message)) return true;
+    return frm_options->Handle() && ::IsDialogMessageW(frm_options->Handle(), &message);
 }
 
 int TProgramWindows::Run() {
-    ::ShowWindow(Form1->Handle(), SW_SHOW);
-    ::SetFocus(Form1->btn_dir);
+    if (!alone_) {
+        ::ShowWindow(Form1->Handle(), SW_SHOW);
+        ::SetFocus(Form1->btn_dir);
+    }
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (::IsDialogMessageW(Form1->Handle(), &message)) continue;
-        if (frm_options->Handle() && ::IsDialogMessageW(frm_options->Handle(), &message)) continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        if (!TakeMessage(message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        // Closed archive windows go here, where none of their code is running.
+        std::erase_if(archives_, [](const auto& a) { return a->Closed(); });
     }
     return static_cast<int>(message.wParam);
 }

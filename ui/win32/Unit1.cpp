@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "ArchiveDialogs.h"
 #include "LogText.h"
 #include "NativeDialogs.h"
 #include "NativeForm.h"
@@ -17,7 +18,9 @@ using namespace kelvorn_ui;
 namespace {
 
 constexpr wchar_t kClassName[] = L"KelvornForm1";
-constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which Return and Escape send
+constexpr int kFirstId = 100;          // clear of IDOK and IDCANCEL, which Return and Escape send
+constexpr WORD kOpenArchiveKey = 90;   // Ctrl+O, clear of the controls' ids
+constexpr UINT kDropped = WM_APP + 1;  // .jfl files were dropped on the window
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
@@ -52,6 +55,10 @@ const TControl kDesign[] = {
     {PROGRESS_CLASSW, L"", WS_VISIBLE, 370, 433, 204, 16},
 };
 
+bool IsArchiveName(const std::wstring& path) {
+    return path.size() > 4 && ::lstrcmpiW(path.c_str() + path.size() - 4, L".jfl") == 0;
+}
+
 void SelectOnlyItem(HWND combo, const wchar_t* item) {
     ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
@@ -82,11 +89,25 @@ TForm1::TForm1() {
     log_ = std::make_unique<TEditLogPane>(Progress);
     overall_ = std::make_unique<TNativeProgressBar>(pb_overall);
     perFile_ = std::make_unique<TNativeProgressBar>(pb_particular);
+    ACCEL open{FVIRTKEY | FCONTROL, 'O', kOpenArchiveKey};
+    keys_ = ::CreateAcceleratorTableW(&open, 1);
+    // Files dragged onto the window: the .jfl among them open in archive windows.
+    dropTarget_ = new TFileDropTarget([] { return true; },
+                                      [this](std::vector<std::wstring> paths, POINT) {
+                                          for (const std::wstring& p : paths)
+                                              if (IsArchiveName(p))
+                                                  dropped_.push_back(NarrowUtf8(p));
+                                          if (!dropped_.empty())
+                                              ::PostMessageW(window_, kDropped, 0, 0);
+                                      });
+    ::RegisterDragDrop(window_, dropTarget_);
     ::SetFocus(btn_dir);
 }
 
 TForm1::~TForm1() {
     if (window_) ::DestroyWindow(window_);
+    if (dropTarget_) dropTarget_->Release();
+    if (keys_) ::DestroyAcceleratorTable(keys_);
 }
 
 LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -95,11 +116,17 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
         case WM_COMMAND:
             if (self && HIWORD(wParam) == BN_CLICKED && lParam != 0)
                 self->Clicked(reinterpret_cast<HWND>(lParam));
+            else if (self && HIWORD(wParam) == 1 && LOWORD(wParam) == kOpenArchiveKey)
+                self->PickArchiveToOpen();
             return 0;  // Return and Escape (IDOK, IDCANCEL) do nothing here
+        case kDropped:
+            if (self) self->OpenDroppedArchives();
+            return 0;
         case WM_CLOSE:
             ::DestroyWindow(window);
             return 0;
         case WM_DESTROY:
+            ::RevokeDragDrop(window);
             if (self) self->window_ = nullptr;
             ::PostQuitMessage(0);
             return 0;
@@ -127,6 +154,18 @@ void TForm1::Clicked(HWND control) {
     else if (control == Button4)
         handler = kelvorn_ui::ToggleOptions;
     if (handler) RunHandler(*this, [this, handler] { handler(*this); });
+}
+
+void TForm1::PickArchiveToOpen() {
+    std::string path;
+    if (OpenArchiveWindow && PickArchiveFile(window_, path)) OpenArchiveWindow(path);
+}
+
+void TForm1::OpenDroppedArchives() {
+    std::vector<std::string> archives;
+    archives.swap(dropped_);
+    if (OpenArchiveWindow)
+        for (const std::string& a : archives) OpenArchiveWindow(a);
 }
 
 // ---- The view ----

@@ -1,11 +1,15 @@
 // The main window on the native Win32 controls: the two path fields, Pack and Unpack, the
 // pickers, the log pane with "save log" and "delete log", the two progress bars and
-// "Options...". A view over WindowLogic.h, which holds what each handler does.
+// "Options...". A view over WindowLogic.h, which holds what each handler does. Ctrl+O and a
+// .jfl dropped on it open the archive window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "MemberDrag.h"
 #include "NativeAdapters.h"
 #include "WindowLogic.h"
 #include "WindowsHeaders.h"
@@ -18,6 +22,10 @@ class TForm1 final : public kelvorn_ui::TMainView {
     TForm1& operator=(const TForm1&) = delete;
 
     HWND Handle() const { return window_; }
+    // The window's keys (Ctrl+O), for the message loop.
+    HACCEL Keys() const { return keys_; }
+    // Opens an archive (a UTF-8 path) in an archive window: Ctrl+O's choice, a dropped .jfl.
+    std::function<void(const std::string&)> OpenArchiveWindow;
 
     // The components, in tab order.
     HWND btn_dir, btn_file, btn_pack, btn_unpack, btn_checkJFL, GroupBox1, Label1, Label2,
@@ -44,8 +52,13 @@ class TForm1 final : public kelvorn_ui::TMainView {
   private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Clicked(HWND control);
+    void PickArchiveToOpen();
+    void OpenDroppedArchives();
 
     HWND window_ = nullptr;
+    HACCEL keys_ = nullptr;
+    kelvorn_ui::TFileDropTarget* dropTarget_ = nullptr;
+    std::vector<std::string> dropped_;  // .jfl files dropped, opened once the drop is over
     std::unique_ptr<kelvorn_ui::TEditLogPane> log_;
     std::unique_ptr<kelvorn_ui::TNativeProgressBar> overall_, perFile_;
 };

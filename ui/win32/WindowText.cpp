@@ -4,34 +4,66 @@
 
 namespace kelvorn_ui {
 
-std::wstring Widen(std::string_view bytes) {
+namespace {
+
+std::wstring ToWide(UINT codePage, std::string_view bytes) {
     if (bytes.empty()) return {};
-    const int n =
-        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int n = ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                        nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
     return out;
 }
 
-std::string Narrow(std::wstring_view text) {
+std::string FromWide(UINT codePage, std::wstring_view text) {
     if (text.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+    const int n = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
                                         nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
                           nullptr, nullptr);
     return out;
 }
 
-std::string ControlText(HWND control) {
+std::wstring WholeText(HWND control) {
     const int length = ::GetWindowTextLengthW(control);
     std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
     const int got = ::GetWindowTextW(control, text.data(), length + 1);
-    return Narrow(std::wstring_view(text.data(), static_cast<std::size_t>(got)));
+    return std::wstring(text.data(), static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+std::wstring Widen(std::string_view bytes) {
+    return ToWide(CP_ACP, bytes);
+}
+
+std::string Narrow(std::wstring_view text) {
+    return FromWide(CP_ACP, text);
+}
+
+std::wstring WidenUtf8(std::string_view text) {
+    return ToWide(CP_UTF8, text);
+}
+
+std::string NarrowUtf8(std::wstring_view text) {
+    return FromWide(CP_UTF8, text);
+}
+
+std::string ControlText(HWND control) {
+    return Narrow(WholeText(control));
 }
 
 void SetControlText(HWND control, std::string_view bytes) {
     ::SetWindowTextW(control, Widen(bytes).c_str());
+}
+
+std::string ControlTextUtf8(HWND control) {
+    return NarrowUtf8(WholeText(control));
+}
+
+void SetControlTextUtf8(HWND control, std::string_view text) {
+    ::SetWindowTextW(control, WidenUtf8(text).c_str());
 }
 
 std::string WithCrLf(std::string_view text) {

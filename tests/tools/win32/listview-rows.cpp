@@ -1,7 +1,7 @@
 // listview-rows: prints every cell of a list view in another program, as a person reads them
 // off the screen, so a test can compare a window's table with what it should hold.
 //
-//   listview-rows.exe WINDOW-TITLE [--id CONTROL-ID]
+//   listview-rows.exe WINDOW-TITLE [--id CONTROL-ID] [--rect ROW|list]
 //
 // The window is the top-level window whose caption is WINDOW-TITLE, or else the first whose
 // caption contains it; the list view is its first SysListView32 descendant, or the one with
@@ -9,6 +9,9 @@
 // cells separated by tabs (columns in their index order, not as the user may have dragged
 // them); a tab, line feed or carriage return inside a cell is written as \t, \n or \r. A
 // virtual list (LVS_OWNERDATA) reads the same: the list asks its owner for each cell.
+// With --rect it prints instead where a row is on the screen, "X Y WIDTH HEIGHT" (the row's
+// bounds, all columns), or with "list" where the list's rows area is (its client area below
+// the header), so that a test can click, drag to or drop on a row or the empty part of the list.
 // Exit status: 0 read, 1 no such window or list view (said on standard error), 2 usage.
 //
 // The list view lives in another process, and LVM_GETITEMTEXTW and LVM_GETCOLUMNW take
@@ -99,6 +102,12 @@ class RemoteBuffer {
         ::WriteProcessMemory(process_, block_, &s, sizeof s, nullptr);
         return reinterpret_cast<Struct*>(block_);
     }
+    template <class Struct>
+    Struct Get() {
+        Struct s{};
+        ::ReadProcessMemory(process_, block_, &s, sizeof s, nullptr);
+        return s;
+    }
     std::wstring Text(int chars) {
         std::wstring text(std::max(chars, 0), L'\0');
         ::ReadProcessMemory(process_, RemoteText(), text.data(), text.size() * sizeof(wchar_t),
@@ -150,12 +159,35 @@ std::wstring Escaped(const std::wstring& cell) {
     return out;
 }
 
+// The rectangle on the screen of a row (or of the rows area for -1); false when there is none.
+bool ScreenRect(HWND list, RemoteBuffer& remote, int row, RECT& rect) {
+    if (row < 0) {
+        ::GetClientRect(list, &rect);
+        if (const auto header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+            header && ::IsWindowVisible(header)) {
+            RECT h;
+            ::GetWindowRect(header, &h);
+            rect.top += h.bottom - h.top;
+        }
+    } else {
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        if (!::SendMessageW(list, LVM_GETITEMRECT, row,
+                            reinterpret_cast<LPARAM>(remote.Put(bounds))))
+            return false;
+        rect = remote.Get<RECT>();
+    }
+    ::MapWindowPoints(list, HWND_DESKTOP, reinterpret_cast<POINT*>(&rect), 2);
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    ToolOptions options(argc, argv, {L"--id"});
+    ToolOptions options(argc, argv, {L"--id", L"--rect"});
     if (!options.Ok() || options.Positional().size() != 1) {
-        std::fputs("usage: listview-rows.exe WINDOW-TITLE [--id CONTROL-ID]\n", stderr);
+        std::fputs("usage: listview-rows.exe WINDOW-TITLE [--id CONTROL-ID] [--rect ROW|list]\n",
+                   stderr);
         return 2;
     }
     const std::wstring title = options.Positional()[0];
@@ -176,6 +208,19 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "listview-rows: cannot reach the list view's process (error %lu)\n",
                      ::GetLastError());
         return 1;
+    }
+
+    if (options.Has(L"--rect")) {
+        const std::wstring which = options.Value(L"--rect");
+        RECT rect;
+        if (!ScreenRect(list, remote, which == L"list" ? -1 : _wtoi(which.c_str()), rect)) {
+            std::fprintf(stderr, "listview-rows: no row %s\n", Utf8(which).c_str());
+            return 1;
+        }
+        ::_setmode(::_fileno(stdout), _O_BINARY);  // no CR before LF
+        std::printf("%ld %ld %ld %ld\n", rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top);
+        return 0;
     }
 
     const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));

@@ -1,0 +1,30 @@
+// The archive window's dialogs and boxes on Win32, with UTF-8 text: its pickers, the error box,
+// its questions as task dialogs, and the About box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ArchiveWindow.h"
+#include "WindowsHeaders.h"
+
+namespace kelvorn_ui {
+
+// The pickers of TArchiveView: a folder to extract into, an archive to open, files to add, a file
+// to replace a member with. True when the user chose.
+bool PickExtractFolder(HWND owner, std::string& path);
+bool PickArchiveFile(HWND owner, std::string& path);
+bool PickFilesToAdd(HWND owner, std::vector<std::string>& paths);
+bool PickReplacementFile(HWND owner, std::string& path);
+
+// The error box of the main window (ShowNativeErrorBox) for UTF-8 text; true for Abort.
+bool ShowErrorBoxUtf8(HWND owner, const std::string& text);
+
+// A task dialog with the application's title, `text` and one button per answer, the first the
+// default. Escape and the close box give Cancel when it is offered, else No.
+TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TAnswer>& answers);
+
+// "About Kelvorn": the program's icon, name and version.
+void ShowAboutBox(HWND owner);
+
+}  // namespace kelvorn_ui

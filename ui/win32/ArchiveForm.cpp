@@ -1,0 +1,518 @@
+#include "ArchiveForm.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "ArchiveDialogs.h"
+#include "ArchiveMenu.h"
+#include "NativeForm.h"
+#include "WindowLogic.h"
+#include "WindowText.h"
+
+namespace kelvorn_ui {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KelvornArchiveWindow";
+
+// Controls, in tab order: the filter, the table, the preview pane's.
+enum : int { kFilterLabelId = 400, kFilterId, kListId, kStatusId, kPreviewFirstId = 410 };
+
+// The window's own messages.
+constexpr UINT kWake = WM_APP + 1;       // TArchiveView::WakeUp: run what the worker posted
+constexpr UINT kSelection = WM_APP + 2;  // the list's selection changed
+constexpr UINT kDropped = WM_APP + 3;    // files were dropped on the table
+constexpr UINT kRefused = WM_APP + 4;    // a rename was refused
+
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 500;
+
+constexpr int kMargin = 6;
+constexpr int kSplitterWidth = 6;
+constexpr int kLeastPart = 120;  // the narrowest the table or the preview becomes
+constexpr SIZE kStartSize{920, 620};
+
+bool IsEditControl(HWND control) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(control, name, 16);
+    return ::lstrcmpiW(name, WC_EDITW) == 0;
+}
+
+void RegisterOnce(WNDPROC procedure) {
+    static const bool registered = [procedure] {
+        RegisterDialogClass(kClassName, procedure);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(NameEncodingChoices()) {
+    RegisterOnce(&TArchiveForm::Procedure);
+    menu_ = CreateArchiveMenu(encodings_);
+    keys_ = CreateArchiveKeys();
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+    RECT frame{0, 0, kStartSize.cx, kStartSize.cy};
+    ::AdjustWindowRectEx(&frame, style, TRUE, exStyle);
+    window_ = ::CreateWindowExW(exStyle, kClassName, L"Kelvorn", style, setup.At.x, setup.At.y,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, menu_,
+                                ::GetModuleHandleW(nullptr), this);
+    const HWND w = window_;
+
+    auto child = [&](DWORD exStyle, const wchar_t* windowClass, DWORD style, int id) {
+        HWND control =
+            ::CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10,
+                              10, w, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              ::GetModuleHandleW(nullptr), nullptr);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
+        return control;
+    };
+    filterLabel_ = child(0, WC_STATICW, SS_NOPREFIX | SS_CENTERIMAGE, kFilterLabelId);
+    ::SetWindowTextW(filterLabel_, L"Filter:");
+    filter_ = child(WS_EX_CLIENTEDGE, WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, kFilterId);
+    ::SendMessageW(filter_, EM_SETCUEBANNER, TRUE,
+                   reinterpret_cast<LPARAM>(L"Names with * and ? (Ctrl+F)"));
+    status_ = child(0, STATUSCLASSNAMEW, SBARS_SIZEGRIP, kStatusId);
+    // The logic before the table, which draws from its rows; it shows only the caption and the
+    // status bar until the message loop runs.
+    logic_ = std::make_unique<TArchiveWindow>(*this, setup_.Options);
+    list_ = std::make_unique<TMemberList>(w, kListId, logic_->Rows());
+    preview_ = std::make_unique<TPreviewPane>(w, kPreviewFirstId);
+
+    dropTarget_ = new TFileDropTarget(
+        [this] {
+            return !draggingOut_ && logic_ && !logic_->Busy() && !logic_->ArchivePath().empty();
+        },
+        [this](std::vector<std::wstring> paths, POINT at) {
+            TDrop drop;
+            for (const std::wstring& p : paths) drop.Paths.push_back(NarrowUtf8(p));
+            drop.Row = list_->RowAt(at);
+            drops_.push_back(std::move(drop));
+            ::PostMessageW(window_, kDropped, 0, 0);
+        });
+    ::RegisterDragDrop(list_->Handle(), dropTarget_);
+
+    Layout();
+    ::SetTimer(w, kTickTimer, kTickMilliseconds, nullptr);
+    MarkNamesChoice(menu_, encodings_.size(), 0);
+    ::SetFocus(list_->Handle());
+}
+
+TArchiveForm::~TArchiveForm() {
+    logic_.reset();  // its worker stops first: nothing is posted to the window after this
+    if (list_ && ::IsWindow(list_->Handle())) ::RevokeDragDrop(list_->Handle());
+    if (dropTarget_) dropTarget_->Release();
+    preview_.reset();
+    list_.reset();
+    if (HWND w = window_.exchange(nullptr)) ::DestroyWindow(w);
+    if (keys_) ::DestroyAcceleratorTable(keys_);
+}
+
+// ---- The message loop's part ----
+
+bool TArchiveForm::TakeMessage(MSG& message) {
+    const HWND w = window_;
+    if (!w || (message.hwnd != w && !::IsChild(w, message.hwnd))) return false;
+    // The table's in-place edit takes every key itself: Return writes, Escape cancels.
+    if (::SendMessageW(list_->Handle(), LVM_GETEDITCONTROL, 0, 0)) return false;
+    // Escape cancels a command, or clears the filter, wherever the focus is: a multi-line edit
+    // of the preview would otherwise close the window, as it closes a dialog.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        Command(IDCANCEL, 0, nullptr);
+        return true;
+    }
+    if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
+        const bool editing = IsEditControl(::GetFocus()) && IsEditingKey(message);
+        if (!editing && ::TranslateAcceleratorW(w, keys_, &message)) return true;
+    }
+    return ::IsDialogMessageW(w, &message);
+}
+
+// ---- The window procedure ----
+
+LRESULT CALLBACK TArchiveForm::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TArchiveForm* self = FormOf<TArchiveForm>(window, message, lParam);
+    if (!self || !self->logic_ || !self->list_ || !self->preview_) {
+        if (message == WM_CLOSE) return 0;  // not before it is whole
+        return ::DefDlgProcW(window, message, wParam, lParam);
+    }
+    try {
+        return self->Message(message, wParam, lParam);
+    } catch (const std::exception& e) {  // nothing the logic does should throw; if it does, say so
+        self->ShowErrorBox(ErrorBoxText(e.what()));
+        return 0;
+    }
+}
+
+LRESULT TArchiveForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND w = window_;
+    switch (message) {
+        case kWake:
+            logic_->RunPosted();
+            return 0;
+        case kSelection:
+            SyncSelection();
+            return 0;
+        case kDropped: {
+            std::vector<TDrop> drops;
+            drops.swap(drops_);
+            for (const TDrop& d : drops) logic_->DropFiles(d.Paths, d.Row);
+            return 0;
+        }
+        case kRefused: {
+            const std::string reason = std::exchange(refusal_, std::string());
+            if (!reason.empty() && ShowErrorBox(ErrorBoxText(reason))) EndProgram();
+            return 0;
+        }
+        case WM_COMMAND:
+            Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_NOTIFY:
+            return Notify(*reinterpret_cast<const NMHDR*>(lParam));
+        case WM_SIZE:
+            ::SendMessageW(status_, WM_SIZE, 0, 0);
+            Layout();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {2 * kLeastPart + 120, 300};
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) logic_->Activated();
+            break;  // DefDlgProc puts the focus back where it was
+        case WM_TIMER:
+            if (wParam == kTickTimer) logic_->Tick();
+            return 0;
+        case WM_SETCURSOR: {
+            POINT at;
+            ::GetCursorPos(&at);
+            ::ScreenToClient(w, &at);
+            if (reinterpret_cast<HWND>(wParam) == w && InSplitter(at)) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+                return TRUE;
+            }
+            break;
+        }
+        case WM_LBUTTONDOWN: {
+            const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (InSplitter(at)) {
+                splitting_ = true;
+                ::SetCapture(w);
+            }
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (splitting_) {
+                RECT client;
+                ::GetClientRect(w, &client);
+                const int x = static_cast<short>(LOWORD(lParam));
+                if (client.right > 0) split_ = static_cast<double>(x) / client.right;
+                Layout();
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (splitting_) {
+                splitting_ = false;
+                if (message == WM_LBUTTONUP) ::ReleaseCapture();
+            }
+            return 0;
+        case WM_CLOSE:
+            logic_->CloseWindow();
+            return 0;
+        case WM_DESTROY:
+            ::KillTimer(w, kTickTimer);
+            ::RevokeDragDrop(list_->Handle());
+            window_ = nullptr;
+            if (setup_.Alone) ::PostQuitMessage(0);
+            return 0;
+    }
+    return ::DefDlgProcW(w, message, wParam, lParam);
+}
+
+void TArchiveForm::Command(WORD id, WORD code, HWND control) {
+    if (control == filter_) {
+        if (code == EN_CHANGE && !settingFilter_) logic_->SetFilter(ControlTextUtf8(filter_));
+        return;
+    }
+    if (control == preview_->AnywayButton()) {
+        if (code == BN_CLICKED) logic_->PreviewAnyway();
+        return;
+    }
+    if (control) return;
+    SyncSelection();
+    const HWND focus = ::GetFocus();
+    switch (id) {
+        case IDOK:  // Return: on the table, to the preview; in the filter, to the table
+            if (focus == list_->Handle())
+                preview_->Focus();
+            else if (focus == filter_)
+                ::SetFocus(list_->Handle());
+            return;
+        case IDCANCEL:  // Escape: stops a command; in the filter, clears it
+            if (logic_->Busy())
+                logic_->Cancel();
+            else if (focus == filter_)
+                logic_->ClearFilter();
+            return;
+        case kOpenArchive:
+            logic_->OpenPicked();
+            return;
+        case kExtractSelected:
+            logic_->ExtractSelected();
+            return;
+        case kExtractAll:
+            logic_->ExtractAll();
+            return;
+        case kCheckArchive:
+            logic_->Check();
+            return;
+        case kCloseWindow:
+            logic_->CloseWindow();
+            return;
+        case kAddFiles:
+            logic_->AddPicked();
+            return;
+        case kReplaceSelected:
+            logic_->ReplaceSelectedPicked();
+            return;
+        case kRenameMember:
+            StartRename();
+            return;
+        case kDeleteMembers:
+            logic_->DeleteSelected();
+            return;
+        case kOpenWithProgram:
+            logic_->OpenSelectedInProgram();
+            return;
+        case kShowOptions:
+            if (setup_.ShowOptions) setup_.ShowOptions();
+            return;
+        case kAboutKelvorn:
+            ShowAboutBox(window_);
+            return;
+        case kFocusFilter:
+            ::SetFocus(filter_);
+            ::SendMessageW(filter_, EM_SETSEL, 0, -1);
+            return;
+        case kSelectAll:
+            list_->SelectAll();
+            logic_->SelectionChanged(list_->Selection(), list_->Current());
+            return;
+        default:
+            if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
+                logic_->SetNames(encodings_[id - kNamesFirst]);
+            return;
+    }
+}
+
+LRESULT TArchiveForm::Notify(const NMHDR& header) {
+    if (header.hwndFrom == list_->Tooltip() && header.code == TTN_GETDISPINFOW) {
+        list_->FillTip(*reinterpret_cast<NMTTDISPINFOW*>(const_cast<NMHDR*>(&header)));
+        return 0;
+    }
+    if (header.hwndFrom != list_->Handle()) return 0;
+    auto* any = const_cast<NMHDR*>(&header);
+    switch (header.code) {
+        case LVN_GETDISPINFOW:
+            list_->FillCell(*reinterpret_cast<NMLVDISPINFOW*>(any));
+            return 0;
+        case LVN_ODFINDITEMW: {  // type-ahead
+            const auto& find = *reinterpret_cast<NMLVFINDITEMW*>(any);
+            if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+            return logic_->FindTyped(NarrowUtf8(find.lvfi.psz), find.iStart - 1);
+        }
+        case LVN_ITEMCHANGED:
+        case LVN_ODSTATECHANGED:
+            if (!list_->Applying() && !selectionPosted_) {
+                selectionPosted_ = true;
+                ::PostMessageW(window_, kSelection, 0, 0);
+            }
+            return 0;
+        case LVN_COLUMNCLICK:
+            SyncSelection();
+            logic_->SortBy(TMemberList::ColumnAt(reinterpret_cast<NMLISTVIEW*>(any)->iSubItem));
+            return 0;
+        case LVN_BEGINDRAG:
+            DragOut();
+            return 0;
+        case LVN_BEGINLABELEDITW:
+            SyncSelection();
+            return logic_->Busy() || logic_->ArchivePath().empty() ? TRUE : FALSE;
+        case LVN_ENDLABELEDITW: {
+            const auto& edit = *reinterpret_cast<NMLVDISPINFOW*>(any);
+            if (!edit.item.pszText) return FALSE;  // Escape
+            refusal_ = logic_->Rename(edit.item.iItem, NarrowUtf8(edit.item.pszText));
+            // The box once the edit is gone; the list keeps no text of its own.
+            if (!refusal_.empty()) ::PostMessageW(window_, kRefused, 0, 0);
+            return FALSE;
+        }
+    }
+    return 0;
+}
+
+void TArchiveForm::SyncSelection() {
+    if (!selectionPosted_) return;
+    selectionPosted_ = false;
+    logic_->SelectionChanged(list_->Selection(), list_->Current());
+}
+
+void TArchiveForm::StartRename() {
+    const HWND list = list_->Handle();
+    std::int32_t row = list_->Current();
+    if (row < 0 ||
+        ::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) == 0) {
+        const std::vector<std::int32_t> rows = list_->Selection();
+        if (rows.empty()) return;
+        row = rows.front();
+    }
+    ::SetFocus(list);
+    ::SendMessageW(list, LVM_EDITLABELW, static_cast<WPARAM>(row), 0);
+}
+
+void TArchiveForm::DragOut() {
+    SyncSelection();
+    const std::uint64_t drag = logic_->BeginDrag();
+    if (drag == 0) return;
+    draggingOut_ = true;
+    DragFilesOut([this, drag] {
+        std::vector<std::wstring> paths;
+        for (const std::string& p : logic_->DragFiles(drag)) paths.push_back(WidenUtf8(p));
+        return paths;
+    });
+    draggingOut_ = false;
+}
+
+// ---- Layout ----
+
+bool TArchiveForm::InSplitter(POINT at) const {
+    RECT list;
+    ::GetWindowRect(list_->Handle(), &list);
+    ::MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&list), 2);
+    return at.x >= list.right && at.x < list.right + kSplitterWidth && at.y >= list.top &&
+           at.y < list.bottom;
+}
+
+void TArchiveForm::Layout() {
+    const HWND w = window_;
+    if (!w || !list_ || !preview_) return;
+    RECT client, status;
+    ::GetClientRect(w, &client);
+    ::GetWindowRect(status_, &status);
+    const int statusHeight = status.bottom - status.top;
+
+    HDC dc = ::GetDC(w);
+    HGDIOBJ old = ::SelectObject(dc, WindowFont());
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    SIZE label{};
+    ::GetTextExtentPoint32W(dc, L"Filter:", 7, &label);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(w, dc);
+
+    const int fieldHeight = metrics.tmHeight + 8;
+    const int width = client.right;
+    ::MoveWindow(filterLabel_, kMargin, kMargin, label.cx + 4, fieldHeight, TRUE);
+    const int fieldLeft = kMargin + label.cx + 8;
+    ::MoveWindow(filter_, fieldLeft, kMargin, std::max(40, width - fieldLeft - kMargin),
+                 fieldHeight, TRUE);
+
+    const int top = kMargin + fieldHeight + kMargin;
+    const int bottom = std::max(top + 20, static_cast<int>(client.bottom) - statusHeight - kMargin);
+    const int room = width - 2 * kMargin - kSplitterWidth;
+    int listWidth = static_cast<int>(room * split_);
+    listWidth = std::clamp(listWidth, std::min(kLeastPart, room / 2),
+                           std::max(room - kLeastPart, room / 2));
+    ::MoveWindow(list_->Handle(), kMargin, top, listWidth, bottom - top, TRUE);
+    const int previewLeft = kMargin + listWidth + kSplitterWidth;
+    preview_->Place(RECT{previewLeft, top, width - kMargin, bottom});
+}
+
+// ---- TArchiveView ----
+
+void TArchiveForm::WakeUp() {
+    if (const HWND w = window_) ::PostMessageW(w, kWake, 0, 0);
+}
+
+void TArchiveForm::SetCaption(const std::string& text) {
+    if (const HWND w = window_) SetControlTextUtf8(w, text);
+}
+
+void TArchiveForm::RowsChanged(const std::vector<std::int32_t>& selected, std::int32_t current) {
+    if (!list_) return;
+    selectionPosted_ = false;  // the logic's selection is the one shown now
+    list_->ShowRows(selected, current);
+    list_->ShowSort(logic_->Rows().SortColumn(), logic_->Rows().Descending());
+}
+
+void TArchiveForm::CellsChanged() {
+    if (list_) list_->Redraw();
+}
+
+void TArchiveForm::SetStatus(const std::string& text) {
+    if (status_) SetControlTextUtf8(status_, text);
+}
+
+void TArchiveForm::ShowPreview(const TPreview& preview) {
+    if (preview_) preview_->Show(preview);
+}
+
+void TArchiveForm::SetNamesChoice(const std::string& encoding) {
+    const auto found = std::find(encodings_.begin(), encodings_.end(), encoding);
+    if (found != encodings_.end())
+        MarkNamesChoice(menu_, encodings_.size(),
+                        static_cast<std::size_t>(found - encodings_.begin()));
+}
+
+void TArchiveForm::SetFilterText(const std::string& text) {
+    if (!filter_ || ControlTextUtf8(filter_) == text) return;
+    settingFilter_ = true;
+    SetControlTextUtf8(filter_, text);
+    settingFilter_ = false;
+}
+
+bool TArchiveForm::PickFolder(std::string& path) {
+    return PickExtractFolder(window_, path);
+}
+
+bool TArchiveForm::PickArchive(std::string& path) {
+    return PickArchiveFile(window_, path);
+}
+
+bool TArchiveForm::PickFiles(std::vector<std::string>& paths) {
+    return PickFilesToAdd(window_, paths);
+}
+
+bool TArchiveForm::PickFile(std::string& path) {
+    return PickReplacementFile(window_, path);
+}
+
+bool TArchiveForm::ShowErrorBox(const std::string& text) {
+    return ShowErrorBoxUtf8(window_, text);
+}
+
+TAnswer TArchiveForm::Ask(const std::string& text, const std::vector<TAnswer>& answers) {
+    return AskWithButtons(window_, text, answers);
+}
+
+bool TArchiveForm::OpenWithSystem(const std::string& path) {
+    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+        window_, nullptr, WidenUtf8(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return result > 32;
+}
+
+void TArchiveForm::CloseWindow() {
+    if (const HWND w = window_) ::DestroyWindow(w);
+}
+
+void TArchiveForm::EndProgram() {
+    ::ExitProcess(1);
+}
+
+}  // namespace kelvorn_ui
