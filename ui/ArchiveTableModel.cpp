@@ -41,7 +41,7 @@ QVariant TArchiveTableModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return FromEngineText(rows_->Shown(index.row()).Shown);
         case Qt::ToolTipRole: {
-            const std::string& findings = rows_->Shown(index.row()).Findings;
+            const std::string& findings = rows_->FindingsOf(rows_->Shown(index.row()).Index);
             return findings.empty() ? QVariant() : QVariant(FromEngineText(findings));
         }
         case Qt::TextAlignmentRole:

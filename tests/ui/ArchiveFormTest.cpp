@@ -136,7 +136,7 @@ TEST_F(ArchiveForm, TheModelShowsTheLogicsRowsAndTheirFindings) {
     EXPECT_EQ(model->index(0, kName).data(Qt::ToolTipRole), QVariant());
     const QString tip = model->index(1, kLength).data(Qt::ToolTipRole).toString();
     EXPECT_FALSE(tip.isEmpty());
-    EXPECT_EQ(tip, kelvorn_ui::FromEngineText(rows.Shown(1).Findings));
+    EXPECT_EQ(tip, kelvorn_ui::FromEngineText(rows.FindingsOf(rows.Shown(1).Index)));
     EXPECT_EQ(form->windowTitle(), "damaged.jfl - Kelvorn");
     EXPECT_TRUE(form->Status()->text().contains("2 entries"))
         << form->Status()->text().toStdString();

@@ -98,6 +98,12 @@ printf '[Default Applications]\napplication/x-kelvorn-test=kelvorn-test-editor.d
 xvfb_start || skip "no virtual display"
 pids=()
 holder=
+# The accessibility bus for the whole test, started now rather than on demand: started by the
+# first reader, it may go with it and leave the next one without a bus.
+if [ -x /usr/libexec/at-spi-bus-launcher ]; then
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
+  pids+=($!)
+fi
 trap 'kill "${pids[@]}" $holder 2>/dev/null || true; xvfb_stop' EXIT
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 

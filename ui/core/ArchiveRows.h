@@ -39,8 +39,7 @@ struct TArchiveRow {
     std::int64_t Length = -1;  // unpacked; -1 until the check reaches it (or never decodes)
     bool Checked = false;      // the background check has reached it
     bool Damaged = false;
-    std::string State;     // what the check found first ("" while nothing)
-    std::string Findings;  // every finding, one per line (the row's tooltip)
+    std::string State;  // what the check found first ("" while nothing)
 
     TMemberKey Key() const { return {Stored, Occurrence}; }
     // The bytes its data takes in the archive (Size + 1; 0 for an empty member).

@@ -597,8 +597,6 @@ void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJo
                 lastStatus_ = stopped          ? verb + " cancelled"
                               : !error.empty() ? verb + " failed"
                                                : result.Status;
-                // A failed edit left the archive as it was: the table shown is still its own
-                // (read again, an archive another program holds would be lost from the window).
                 if (result.Reload || changed)
                     Load(result.Select.empty() ? SelectedKeys() : result.Select, true);
                 else

@@ -188,7 +188,7 @@ void TMemberList::FillCell(NMLVDISPINFOW& info) const {
 void TMemberList::FillTip(NMTTDISPINFOW& info) {
     tipText_.clear();
     if (tipRow_ >= 0 && tipRow_ < rows_.ShownCount())
-        tipText_ = WidenUtf8(WithCrLf(rows_.Shown(tipRow_).Findings));
+        tipText_ = WidenUtf8(WithCrLf(rows_.FindingsOf(rows_.Shown(tipRow_).Index)));
     info.lpszText = tipText_.data();
     info.szText[0] = L'\0';
     info.hinst = nullptr;
