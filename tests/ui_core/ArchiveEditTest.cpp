@@ -39,7 +39,7 @@ class ArchiveEdit : public ::testing::Test {
     // The bytes the engine's own edit of `plan` gives on a copy of the archive as it is now.
     Bytes Expected(const std::function<void(JFLFile::TJFLEdit&)>& plan) {
         const std::string copy = dir / "copy.jfl";
-        fs::copy_file(archive, copy, fs::copy_options::overwrite_existing);
+        WriteFile(copy, ReadFile(archive));  // (mingw's copy_file does not overwrite)
         JFLFile::TJFLArchive edited;
         JFLFile::EditJFLArchive(edited, copy, {}, {}, plan);
         return ReadFile(copy);
