@@ -9,7 +9,7 @@
 #   click_at $((x + 10)) $((y + 10))
 #   pointer_to $((x + 10)) $((y + 10)); type_text 'Zürich'; press_keys ctrl+a Return
 #   drag 710 450 850 200                # button 1 down, moved in steps, up
-#   wait_until 20 grep -q '^drop' target.log
+#   wait_until 20 grep -qs '^drop' target.log
 #   screenshot shot.png
 #   colour_pixels shot.png '#3366CC' "${w}x${h}+$x+$y"   # how many pixels have that colour
 #

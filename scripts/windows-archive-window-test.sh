@@ -352,7 +352,7 @@ read -r x y w h < <(rect 0)
 read -r tx ty < <(window_centre "$target")
 started=$(date +%s%N)
 drag $((x + 40)) $((y + h / 2)) "$tx" "$ty"
-wait_until 30 grep -q '^drop' "$work/target.log" || fail "no drop reached the target"
+wait_until 30 grep -qs '^drop' "$work/target.log" || fail "no drop reached the target"
 echo "a drag of $(ls "$work/by-cli" | wc -l) members into drop-target.exe under wine: $(milliseconds_since "$started") ms" |
   tee -a "$work/timings.txt"
 diff -r "$work/by-cli" "$work/dropped" >/dev/null || fail "the dropped files differ from the members"
@@ -425,7 +425,7 @@ dropped_from() { # X Y FILE...: drop-source.exe's files dropped at X Y
   source=$(window_wait '^Drop source$') || fail "the drop source did not show"
   read -r sx sy < <(window_centre "$source")
   drag "$sx" "$sy" "$x" "$y"
-  wait_until 20 grep -q '^effect' "$work/source.log" || fail "the drag from drop-source.exe did not end"
+  wait_until 20 grep -qs '^effect' "$work/source.log" || fail "the drag from drop-source.exe did not end"
   stop "$source_pid"
 }
 read -r lx ly lw lh < <(rect list)
@@ -462,7 +462,7 @@ click_row notes.kvtest
 { printf 'notes to edit\r\n'; printf 'edited by fake-editor\r\n'; } >"$work/notes-edited.kvtest"
 expect_cli replace notes.kvtest "$(winpath "$work/notes-edited.kvtest")"
 press_keys shift+Return
-wait_until 30 grep -q '^edited' "$work/editor.log" || fail "Shift+Return opened no program"
+wait_until 30 grep -qs '^edited' "$work/editor.log" || fail "Shift+Return opened no program"
 window_wait '^kelvorn$' 30 >/dev/null || fail "the changed member was not offered back"
 sleep 0.3
 shot open-with-question
@@ -474,7 +474,7 @@ cp "$archive" "$expected"
 rm -f "$work/release"
 wine "$tools/hold-file.exe" "$(winpath "$archive")" "$(winpath "$work/release")" >"$work/hold.out" &
 holder=$!
-wait_until 30 grep -q '^held' "$work/hold.out" || fail "hold-file.exe did not hold the archive"
+wait_until 30 grep -qs '^held' "$work/hold.out" || fail "hold-file.exe did not hold the archive"
 activate
 click_row dropped.txt
 press_keys Delete

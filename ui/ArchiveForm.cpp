@@ -161,77 +161,120 @@ TArchiveForm::~TArchiveForm() {
 
 // ---- The menus and keys ----
 
-QAction* TArchiveForm::AddItem(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,
-                               void (TArchiveWindow::*handler)()) {
-    QAction* action = menu->addAction(text);
-    action->setShortcuts(keys);
-    connect(action, &QAction::triggered, this, [this, handler] { ((*window_).*handler)(); });
-    return action;
+namespace {
+
+// The keys a shortcut stands for (Enter: the main keyboard's and the keypad's).
+QList<QKeySequence> KeysOf(const TShortcut& shortcut) {
+    const Qt::KeyboardModifiers modifiers((shortcut.Control ? Qt::ControlModifier : Qt::NoModifier) |
+                                          (shortcut.Shift ? Qt::ShiftModifier : Qt::NoModifier));
+    const auto with = [&](Qt::Key key) { return QKeySequence(QKeyCombination(modifiers, key)); };
+    switch (shortcut.Key) {
+        case TKeyName::None:
+            return {};
+        case TKeyName::Letter:
+            return {with(static_cast<Qt::Key>(Qt::Key_A + (shortcut.Letter - 'A')))};
+        case TKeyName::F2:
+            return {with(Qt::Key_F2)};
+        case TKeyName::F9:
+            return {with(Qt::Key_F9)};
+        case TKeyName::Insert:
+            return {with(Qt::Key_Insert)};
+        case TKeyName::Delete:
+            return {with(Qt::Key_Delete)};
+        case TKeyName::Enter:
+            return {with(Qt::Key_Return), with(Qt::Key_Enter)};
+    }
+    return {};
 }
 
+}  // namespace
+
 void TArchiveForm::BuildMenus(QWidget* optionsDialog) {
-    QMenu* archive = menuBar()->addMenu(QStringLiteral("&Archive"));
-    AddItem(archive, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-            &TArchiveWindow::OpenPicked);
-    AddItem(archive, QStringLiteral("&Extract selected..."), {QKeySequence(Qt::CTRL | Qt::Key_E)},
-            &TArchiveWindow::ExtractSelected);
-    AddItem(archive, QStringLiteral("Extract &all..."), {}, &TArchiveWindow::ExtractAll);
-    AddItem(archive, QStringLiteral("&Check"), {QKeySequence(Qt::Key_F9)}, &TArchiveWindow::Check);
-    archive->addSeparator();
-    AddItem(archive, QStringLiteral("Close &window"), {QKeySequence(Qt::CTRL | Qt::Key_W)},
-            &TArchiveWindow::CloseWindow);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    AddItem(edit, QStringLiteral("&Add files..."), {QKeySequence(Qt::Key_Insert)},
-            &TArchiveWindow::AddPicked);
-    AddItem(edit, QStringLiteral("Re&place selected with file..."),
-            {QKeySequence(Qt::CTRL | Qt::Key_R)}, &TArchiveWindow::ReplaceSelectedPicked);
-    QAction* rename = edit->addAction(QStringLiteral("Re&name"));
-    rename->setShortcut(QKeySequence(Qt::Key_F2));
-    connect(rename, &QAction::triggered, table_, &TArchiveTable::EditName);
-    AddItem(edit, QStringLiteral("&Delete"), {QKeySequence(Qt::Key_Delete)},
-            &TArchiveWindow::DeleteSelected);
-    AddItem(edit, QStringLiteral("Open with default &program"),
-            {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)},
-            &TArchiveWindow::OpenSelectedInProgram);
-    edit->addSeparator();
-    QAction* options = edit->addAction(QStringLiteral("&Options..."));
-    options->setEnabled(optionsDialog != nullptr);
-    connect(options, &QAction::triggered, this, [optionsDialog] {
-        optionsDialog->show();
-        optionsDialog->raise();
-        optionsDialog->activateWindow();
-    });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QMenu* namesMenu = view->addMenu(QStringLiteral("&Names"));
-    names_ = new QActionGroup(this);
-    names_->setExclusive(true);
-    for (const std::string& encoding : NameEncodingChoices()) {
-        QAction* item = namesMenu->addAction(FromEngineText(NamesChoiceLabel(encoding)));
-        item->setCheckable(true);
-        item->setData(FromEngineText(encoding));
-        names_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, encoding] { window_->SetNames(encoding); });
+    for (const TMenu& menu : ArchiveMenus()) {
+        QMenu* bar = menuBar()->addMenu(QString::fromUtf8(menu.Title));
+        for (const TMenuItem& item : menu.Items) {
+            if (item.Command == TMenuCommand::Separator) {
+                bar->addSeparator();
+            } else if (item.Command == TMenuCommand::NamesChoices) {
+                AddNamesChoices(bar->addMenu(QString::fromUtf8(item.Text)));
+            } else {
+                QAction* action = bar->addAction(QString::fromUtf8(item.Text));
+                action->setShortcuts(KeysOf(item.Shortcut));
+                if (item.Command == TMenuCommand::ShowOptions)
+                    action->setEnabled(optionsDialog != nullptr);
+                connect(action, &QAction::triggered, this,
+                        [this, command = item.Command, optionsDialog] { Run(command, optionsDialog); });
+            }
+        }
     }
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    connect(help->addAction(QStringLiteral("&About Kelvorn")), &QAction::triggered, this,
-            &TArchiveForm::ShowAbout);
-
-    // Keys that are no menu item.
-    auto* find = new QAction(this);
-    find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(find, &QAction::triggered, this, [this] {
-        filter_->setFocus(Qt::ShortcutFocusReason);
-        filter_->selectAll();
-    });
-    addAction(find);
+    for (const TMenuItem& key : ArchiveKeysWithoutItem()) {
+        auto* action = new QAction(this);
+        action->setShortcuts(KeysOf(key.Shortcut));
+        connect(action, &QAction::triggered, this,
+                [this, command = key.Command] { Run(command, nullptr); });
+        addAction(action);
+    }
     cancel_ = new QAction(this);
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_->setEnabled(window_->Busy());  // else Escape is the focused control's
     connect(cancel_, &QAction::triggered, this, [this] { window_->Cancel(); });
     addAction(cancel_);
+}
+
+void TArchiveForm::AddNamesChoices(QMenu* menu) {
+    names_ = new QActionGroup(this);
+    names_->setExclusive(true);
+    for (const std::string& encoding : NameEncodingChoices()) {
+        QAction* item = menu->addAction(FromEngineText(NamesChoiceLabel(encoding)));
+        item->setCheckable(true);
+        item->setData(FromEngineText(encoding));
+        names_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, encoding] { window_->SetNames(encoding); });
+    }
+}
+
+void TArchiveForm::Run(TMenuCommand command, QWidget* optionsDialog) {
+    switch (command) {
+        case TMenuCommand::OpenArchive:
+            return window_->OpenPicked();
+        case TMenuCommand::ExtractSelected:
+            return window_->ExtractSelected();
+        case TMenuCommand::ExtractAll:
+            return window_->ExtractAll();
+        case TMenuCommand::CheckArchive:
+            return window_->Check();
+        case TMenuCommand::CloseWindow:
+            return window_->CloseWindow();
+        case TMenuCommand::AddFiles:
+            return window_->AddPicked();
+        case TMenuCommand::ReplaceSelected:
+            return window_->ReplaceSelectedPicked();
+        case TMenuCommand::RenameMember:
+            return table_->EditName();
+        case TMenuCommand::DeleteMembers:
+            return window_->DeleteSelected();
+        case TMenuCommand::OpenWithProgram:
+            return window_->OpenSelectedInProgram();
+        case TMenuCommand::ShowOptions:
+            if (!optionsDialog) return;
+            optionsDialog->show();
+            optionsDialog->raise();
+            optionsDialog->activateWindow();
+            return;
+        case TMenuCommand::AboutKelvorn:
+            return ShowAbout();
+        case TMenuCommand::FocusFilter:
+            filter_->setFocus(Qt::ShortcutFocusReason);
+            filter_->selectAll();
+            return;
+        case TMenuCommand::SelectAll:
+            table_->setFocus(Qt::ShortcutFocusReason);
+            table_->selectAll();
+            return;
+        case TMenuCommand::Separator:
+        case TMenuCommand::NamesChoices:
+            return;
+    }
 }
 
 void TArchiveForm::ShowAbout() {

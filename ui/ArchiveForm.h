@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "ArchiveMenus.h"
 #include "ArchiveWindow.h"
 
 class QAction;
@@ -64,8 +65,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
 
   private:
     void BuildMenus(QWidget* optionsDialog);
-    QAction* AddItem(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,
-                     void (TArchiveWindow::*handler)());
+    void AddNamesChoices(QMenu* menu);
+    void Run(TMenuCommand command, QWidget* optionsDialog);
     void ShowAbout();
 
     QLineEdit* filter_;

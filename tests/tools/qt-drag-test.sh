@@ -57,9 +57,9 @@ read -r sx sy < <(window_centre "$source")
 read -r tx ty < <(window_centre "$target")
 started=$(date +%s%N)
 drag "$sx" "$sy" "$tx" "$ty"
-wait_until 20 grep -q '^drop' "$work/target.log" || fail "no drop reached the target"
+wait_until 20 grep -qs '^drop' "$work/target.log" || fail "no drop reached the target"
 echo "a drag of 4 files, Qt to Qt: $((($(date +%s%N) - started) / 1000000)) ms"
-wait_until 10 grep -q '^effect' "$work/source.log" || fail "the source reported no end of its drag"
+wait_until 10 grep -qs '^effect' "$work/source.log" || fail "the source reported no end of its drag"
 [ "$(cat "$work/source.log")" = "$(printf 'effect\tcopy')" ] ||
   fail "the source reported: $(cat "$work/source.log")"
 diff -r "$work/files" "$work/dropped" || fail "the files dropped differ from those dragged"
@@ -79,7 +79,7 @@ sleep 0.3
 press_keys Escape  # over the target
 sleep 0.3
 xdotool mouseup 1
-wait_until 10 grep -q '^effect' "$work/source.log" || fail "the source reported no end of the cancelled drag"
+wait_until 10 grep -qs '^effect' "$work/source.log" || fail "the source reported no end of the cancelled drag"
 [ "$(cat "$work/source.log")" = "$(printf 'effect\tnone')" ] ||
   fail "after Escape the source reported: $(cat "$work/source.log")"
 sleep 0.5

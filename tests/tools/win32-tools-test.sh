@@ -109,9 +109,9 @@ read -r sx sy < <(window_centre "$source")
 read -r tx ty < <(window_centre "$target")
 started=$(date +%s%N)
 drag "$sx" "$sy" "$tx" "$ty"
-wait_until 20 grep -q '^drop' "$work/target.log" || fail "no drop reached the target"
+wait_until 20 grep -qs '^drop' "$work/target.log" || fail "no drop reached the target"
 echo "a drag of 4 files under wine: $(milliseconds_since "$started") ms" | tee -a "$work/timings.txt"
-wait_until 10 grep -q '^effect' "$work/source.log" || fail "the source reported no end of its drag"
+wait_until 10 grep -qs '^effect' "$work/source.log" || fail "the source reported no end of its drag"
 [ "$(cat "$work/source.log")" = "$(printf 'effect\tcopy')" ] ||
   fail "the source reported: $(cat "$work/source.log")"
 diff -r "$work/files" "$work/dropped" || fail "the files dropped differ from those dragged"
@@ -138,7 +138,7 @@ for i in 1 2 3 4 5 6; do
 done
 sleep 0.3
 xdotool mouseup 1
-wait_until 10 grep -q '^effect' "$work/source.log" || fail "the source reported no end of the cancelled drag"
+wait_until 10 grep -qs '^effect' "$work/source.log" || fail "the source reported no end of the cancelled drag"
 [ "$(cat "$work/source.log")" = "$(printf 'effect\tnone')" ] ||
   fail "after Escape the source reported: $(cat "$work/source.log")"
 sleep 0.5
@@ -163,7 +163,7 @@ fi
 wine "$tools/hold-file.exe" "$(winpath "$work/edit me.txt")" "$(winpath "$work/release")" \
   >"$work/hold.out" &
 holder=$!
-wait_until 30 grep -q '^held' "$work/hold.out" || fail "hold-file.exe did not hold the file"
+wait_until 30 grep -qs '^held' "$work/hold.out" || fail "hold-file.exe did not hold the file"
 if timeout 60 wine "$tools/hold-file.exe" "$(winpath "$work/edit me.txt")" "$(winpath "$work/release")" \
   >/dev/null 2>&1; then
   fail "a held file was opened again"

@@ -262,7 +262,7 @@ read -r fx fy < <(cell_centre 1 1)
 read -r tx ty < <(window_centre "$target")
 started=$(date +%s%N)
 drag "$fx" "$fy" "$tx" "$ty"
-wait_until 20 grep -q '^drop' target.log || fail "no drop reached the target"
+wait_until 20 grep -qs '^drop' target.log || fail "no drop reached the target"
 step "a drag of 9 members into the drop target: $((($(date +%s%N) - started) / 1000000)) ms"
 screenshot dragged.png
 diff -r all-cli dropped || fail "the files dropped differ from what extract --to writes"

@@ -261,53 +261,52 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
             else if (focus == filter_)
                 logic_->ClearFilter();
             return;
-        case kOpenArchive:
-            logic_->OpenPicked();
+        default:
+            if (const std::optional<TMenuCommand> command = CommandOf(id))
+                Run(*command);
+            else if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
+                logic_->SetNames(encodings_[id - kNamesFirst]);
             return;
-        case kExtractSelected:
-            logic_->ExtractSelected();
-            return;
-        case kExtractAll:
-            logic_->ExtractAll();
-            return;
-        case kCheckArchive:
-            logic_->Check();
-            return;
-        case kCloseWindow:
-            logic_->CloseWindow();
-            return;
-        case kAddFiles:
-            logic_->AddPicked();
-            return;
-        case kReplaceSelected:
-            logic_->ReplaceSelectedPicked();
-            return;
-        case kRenameMember:
-            StartRename();
-            return;
-        case kDeleteMembers:
-            logic_->DeleteSelected();
-            return;
-        case kOpenWithProgram:
-            logic_->OpenSelectedInProgram();
-            return;
-        case kShowOptions:
+    }
+}
+
+void TArchiveForm::Run(TMenuCommand command) {
+    switch (command) {
+        case TMenuCommand::OpenArchive:
+            return logic_->OpenPicked();
+        case TMenuCommand::ExtractSelected:
+            return logic_->ExtractSelected();
+        case TMenuCommand::ExtractAll:
+            return logic_->ExtractAll();
+        case TMenuCommand::CheckArchive:
+            return logic_->Check();
+        case TMenuCommand::CloseWindow:
+            return logic_->CloseWindow();
+        case TMenuCommand::AddFiles:
+            return logic_->AddPicked();
+        case TMenuCommand::ReplaceSelected:
+            return logic_->ReplaceSelectedPicked();
+        case TMenuCommand::RenameMember:
+            return StartRename();
+        case TMenuCommand::DeleteMembers:
+            return logic_->DeleteSelected();
+        case TMenuCommand::OpenWithProgram:
+            return logic_->OpenSelectedInProgram();
+        case TMenuCommand::ShowOptions:
             if (setup_.ShowOptions) setup_.ShowOptions();
             return;
-        case kAboutKelvorn:
-            ShowAboutBox(window_);
-            return;
-        case kFocusFilter:
+        case TMenuCommand::AboutKelvorn:
+            return ShowAboutBox(window_);
+        case TMenuCommand::FocusFilter:
             ::SetFocus(filter_);
             ::SendMessageW(filter_, EM_SETSEL, 0, -1);
             return;
-        case kSelectAll:
+        case TMenuCommand::SelectAll:
             list_->SelectAll();
             logic_->SelectionChanged(list_->Selection(), list_->Current());
             return;
-        default:
-            if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
-                logic_->SetNames(encodings_[id - kNamesFirst]);
+        case TMenuCommand::Separator:
+        case TMenuCommand::NamesChoices:
             return;
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveMenus.h"
 #include "ArchiveWindow.h"
 #include "MemberDrag.h"
 #include "MemberList.h"
@@ -67,6 +68,7 @@ class TArchiveForm final : public TArchiveView {
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(WORD id, WORD code, HWND control);
+    void Run(TMenuCommand command);  // a menu item's or a key's
     LRESULT Notify(const NMHDR& header);
     void Layout();
     // The selection the list shows, told to the logic now if a change is still on its way.

@@ -1,7 +1,5 @@
 #include "ArchiveMenu.h"
 
-#include <iterator>
-
 #include "ArchiveWindow.h"
 #include "WindowText.h"
 
@@ -9,54 +7,70 @@ namespace kelvorn_ui {
 
 namespace {
 
-struct TItem {
-    WORD command;  // 0: a separator
-    const wchar_t* text;
-};
-
-const TItem kArchiveItems[] = {
-    {kOpenArchive, L"&Open...\tCtrl+O"},      {kExtractSelected, L"&Extract selected...\tCtrl+E"},
-    {kExtractAll, L"Extract &all..."},        {0, nullptr},
-    {kCheckArchive, L"&Check\tF9"},           {0, nullptr},
-    {kCloseWindow, L"Close &window\tCtrl+W"},
-};
-const TItem kEditItems[] = {
-    {kAddFiles, L"&Add files...\tInsert"},
-    {kReplaceSelected, L"Re&place selected with file...\tCtrl+R"},
-    {kRenameMember, L"&Rename\tF2"},
-    {kDeleteMembers, L"&Delete\tDel"},
-    {0, nullptr},
-    {kOpenWithProgram, L"Open with default &program\tShift+Enter"},
-    {0, nullptr},
-    {kShowOptions, L"&Options..."},
-};
-const TItem kHelpItems[] = {
-    {kAboutKelvorn, L"&About Kelvorn"},
-};
-
-template <std::size_t N>
-HMENU Popup(const TItem (&items)[N]) {
-    HMENU menu = ::CreatePopupMenu();
-    for (const TItem& i : items)
-        ::AppendMenuW(menu, i.command ? MF_STRING : MF_SEPARATOR, i.command, i.text);
-    return menu;
+// The item's text as the menu shows it: its key after a tab.
+std::wstring ItemText(const TMenuItem& item) {
+    const std::string key = ShortcutText(item.Shortcut);
+    return WidenUtf8(key.empty() ? std::string(item.Text) : item.Text + ("\t" + key));
 }
 
-}  // namespace
-
-HMENU CreateArchiveMenu(const std::vector<std::string>& encodings) {
+HMENU NamesMenu(const std::vector<std::string>& encodings) {
     HMENU names = ::CreatePopupMenu();
     for (std::size_t k = 0; k < encodings.size(); ++k)
         ::AppendMenuW(names, MF_STRING, kNamesFirst + k,
                       WidenUtf8(NamesChoiceLabel(encodings[k])).c_str());
-    HMENU view = ::CreatePopupMenu();
-    ::AppendMenuW(view, MF_POPUP, reinterpret_cast<UINT_PTR>(names), L"&Names");
+    return names;
+}
 
+WORD VirtualKey(const TShortcut& shortcut) {
+    switch (shortcut.Key) {
+        case TKeyName::Letter:
+            return static_cast<WORD>(shortcut.Letter);  // 'A' to 'Z' are their own keys
+        case TKeyName::F2:
+            return VK_F2;
+        case TKeyName::F9:
+            return VK_F9;
+        case TKeyName::Insert:
+            return VK_INSERT;
+        case TKeyName::Delete:
+            return VK_DELETE;
+        case TKeyName::Enter:
+            return VK_RETURN;
+        case TKeyName::None:
+            break;
+    }
+    return 0;
+}
+
+void AddKey(std::vector<ACCEL>& keys, const TMenuItem& item) {
+    if (item.Shortcut.Key == TKeyName::None) return;
+    const BYTE flags = static_cast<BYTE>(FVIRTKEY | (item.Shortcut.Control ? FCONTROL : 0) |
+                                         (item.Shortcut.Shift ? FSHIFT : 0));
+    keys.push_back({flags, VirtualKey(item.Shortcut), CommandId(item.Command)});
+}
+
+}  // namespace
+
+std::optional<TMenuCommand> CommandOf(WORD id) {
+    if (id < kFirstCommand || id > CommandId(TMenuCommand::SelectAll)) return std::nullopt;
+    return static_cast<TMenuCommand>(id - kFirstCommand);
+}
+
+HMENU CreateArchiveMenu(const std::vector<std::string>& encodings) {
     HMENU bar = ::CreateMenu();
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(Popup(kArchiveItems)), L"&Archive");
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(Popup(kEditItems)), L"&Edit");
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(Popup(kHelpItems)), L"&Help");
+    for (const TMenu& menu : ArchiveMenus()) {
+        HMENU popup = ::CreatePopupMenu();
+        for (const TMenuItem& item : menu.Items) {
+            if (item.Command == TMenuCommand::Separator)
+                ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+            else if (item.Command == TMenuCommand::NamesChoices)
+                ::AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(NamesMenu(encodings)),
+                              WidenUtf8(item.Text).c_str());
+            else
+                ::AppendMenuW(popup, MF_STRING, CommandId(item.Command), ItemText(item).c_str());
+        }
+        ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
+                      WidenUtf8(menu.Title).c_str());
+    }
     return bar;
 }
 
@@ -67,20 +81,11 @@ void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice) {
 }
 
 HACCEL CreateArchiveKeys() {
-    ACCEL keys[] = {
-        {FVIRTKEY | FCONTROL, 'O', kOpenArchive},
-        {FVIRTKEY | FCONTROL, 'E', kExtractSelected},
-        {FVIRTKEY, VK_F9, kCheckArchive},
-        {FVIRTKEY | FCONTROL, 'W', kCloseWindow},
-        {FVIRTKEY, VK_INSERT, kAddFiles},
-        {FVIRTKEY | FCONTROL, 'R', kReplaceSelected},
-        {FVIRTKEY, VK_F2, kRenameMember},
-        {FVIRTKEY, VK_DELETE, kDeleteMembers},
-        {FVIRTKEY | FSHIFT, VK_RETURN, kOpenWithProgram},
-        {FVIRTKEY | FCONTROL, 'F', kFocusFilter},
-        {FVIRTKEY | FCONTROL, 'A', kSelectAll},
-    };
-    return ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+    std::vector<ACCEL> keys;
+    for (const TMenu& menu : ArchiveMenus())
+        for (const TMenuItem& item : menu.Items) AddKey(keys, item);
+    for (const TMenuItem& item : ArchiveKeysWithoutItem()) AddKey(keys, item);
+    return ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
 bool IsEditingKey(const MSG& message) {

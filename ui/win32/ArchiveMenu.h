@@ -1,34 +1,26 @@
-// The archive window's menu bar and its keys: Archive, Edit, View (Names, a radio group of the
-// encodings) and Help, with an accelerator for every key the menu names and for Ctrl+F and
-// Ctrl+A.
+// The archive window's menu bar and its keys on Win32, made from the table both toolkits share
+// (core/ArchiveMenus.h): Archive, Edit, View (Names, a radio group of the encodings) and Help,
+// with an accelerator for every key the table names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ArchiveMenus.h"
 #include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
 
-// The menu's commands (WM_COMMAND ids). The Names items are kNamesFirst + their place in
-// NameEncodingChoices().
-enum TArchiveCommand : WORD {
-    kOpenArchive = 200,
-    kExtractSelected,
-    kExtractAll,
-    kCheckArchive,
-    kCloseWindow,
-    kAddFiles,
-    kReplaceSelected,
-    kRenameMember,
-    kDeleteMembers,
-    kOpenWithProgram,
-    kShowOptions,
-    kAboutKelvorn,
-    kFocusFilter,  // Ctrl+F: no menu item
-    kSelectAll,    // Ctrl+A: no menu item
-    kNamesFirst = 300,
-};
+// WM_COMMAND ids: a command's is kFirstCommand + its place in TMenuCommand; the Names items are
+// kNamesFirst + their place in the encodings.
+constexpr WORD kFirstCommand = 200;
+constexpr WORD kNamesFirst = 300;
+constexpr WORD CommandId(TMenuCommand command) {
+    return static_cast<WORD>(kFirstCommand + static_cast<WORD>(command));
+}
+// The command a WM_COMMAND id stands for; none for ids that are no command's.
+std::optional<TMenuCommand> CommandOf(WORD id);
 
 // The menu bar, with View > Names offering `encodings` ("" is "As stored").
 HMENU CreateArchiveMenu(const std::vector<std::string>& encodings);

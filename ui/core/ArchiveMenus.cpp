@@ -1,0 +1,69 @@
+#include "ArchiveMenus.h"
+
+namespace kelvorn_ui {
+
+namespace {
+
+constexpr TShortcut Control(char letter) { return {TKeyName::Letter, letter, true, false}; }
+constexpr TShortcut Plain(TKeyName key) { return {key, 0, false, false}; }
+const TMenuItem kSeparator{TMenuCommand::Separator, nullptr, {}};
+
+}  // namespace
+
+const std::vector<TMenu>& ArchiveMenus() {
+    static const std::vector<TMenu> menus{
+        {"&Archive",
+         {{TMenuCommand::OpenArchive, "&Open...", Control('O')},
+          {TMenuCommand::ExtractSelected, "&Extract selected...", Control('E')},
+          {TMenuCommand::ExtractAll, "Extract &all...", {}},
+          kSeparator,
+          {TMenuCommand::CheckArchive, "&Check", Plain(TKeyName::F9)},
+          kSeparator,
+          {TMenuCommand::CloseWindow, "Close &window", Control('W')}}},
+        {"&Edit",
+         {{TMenuCommand::AddFiles, "&Add files...", Plain(TKeyName::Insert)},
+          {TMenuCommand::ReplaceSelected, "Re&place selected with file...", Control('R')},
+          {TMenuCommand::RenameMember, "&Rename", Plain(TKeyName::F2)},
+          {TMenuCommand::DeleteMembers, "&Delete", Plain(TKeyName::Delete)},
+          kSeparator,
+          {TMenuCommand::OpenWithProgram, "Open with default &program",
+           {TKeyName::Enter, 0, false, true}},
+          kSeparator,
+          {TMenuCommand::ShowOptions, "&Options...", {}}}},
+        {"&View", {{TMenuCommand::NamesChoices, "&Names", {}}}},
+        {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
+    };
+    return menus;
+}
+
+const std::vector<TMenuItem>& ArchiveKeysWithoutItem() {
+    static const std::vector<TMenuItem> keys{
+        {TMenuCommand::FocusFilter, nullptr, Control('F')},
+        {TMenuCommand::SelectAll, nullptr, Control('A')},
+    };
+    return keys;
+}
+
+std::string ShortcutText(const TShortcut& shortcut) {
+    std::string text = shortcut.Control ? "Ctrl+" : "";
+    if (shortcut.Shift) text += "Shift+";
+    switch (shortcut.Key) {
+        case TKeyName::None:
+            return "";
+        case TKeyName::Letter:
+            return text + shortcut.Letter;
+        case TKeyName::F2:
+            return text + "F2";
+        case TKeyName::F9:
+            return text + "F9";
+        case TKeyName::Insert:
+            return text + "Insert";
+        case TKeyName::Delete:
+            return text + "Del";
+        case TKeyName::Enter:
+            return text + "Enter";
+    }
+    return "";
+}
+
+}  // namespace kelvorn_ui
