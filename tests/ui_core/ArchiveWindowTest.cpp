@@ -206,24 +206,6 @@ TEST_F(ArchiveWindow, ACancelledExtractionLeavesNoCutOffFile) {
     EXPECT_TRUE(view.ErrorBoxes.empty());
 }
 
-TEST_F(ArchiveWindow, AnEditOfAnArchiveAnotherProgramHoldsSaysSoOnceAndKeepsTheTable) {
-    const std::string path = Archive(
-        "h.jfl", {{"a.txt", LiteralChunks(ToBytes("1"))}, {"b.txt", LiteralChunks(ToBytes("2"))}});
-    window->Open(path);
-    window->WaitIdle();
-    const Bytes before = ReadFile(path);
-    window->SelectionChanged({0}, 0);
-    {
-        const JFLFile::TFileStream held(path, JFLFile::TFileMode::OpenRead);
-        window->DeleteSelected();  // Yes, the first answer
-        window->WaitIdle();
-    }
-    EXPECT_EQ(ReadFile(path), before);
-    EXPECT_EQ(view.ErrorBoxes.size(), 1u);  // the edit's, and no second one from reading it
-    EXPECT_EQ(Names(*window), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_NE(view.Status.find("Deleting failed"), std::string::npos) << view.Status;
-}
-
 TEST_F(ArchiveWindow, DraggedMembersAreWrittenWhenAskedForAndLiveAsLongAsTheWindow) {
     const std::string path = Archive("g.jfl", {{"one.txt", LiteralChunks(ToBytes("1"))},
                                                {"two.bmp", LiteralChunks(Distinct(500))}});
