@@ -41,6 +41,13 @@ std::string Quote(const std::string& s) {
     q.push_back('"');
     return q;
 }
+// UTF-8 as the wide string it spells, so that every character reaches the program.
+std::wstring Wide(const std::string& s) {
+    std::wstring wide(s.size() + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
+        CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
 #else
 std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -91,16 +98,36 @@ CliResult RunCliThrough(const std::vector<std::string>& runner,
     command += Quote(CliPath());
     for (const std::string& a : args) command += " " + Quote(a);
 #ifdef _WIN32
-    command += " <NUL >" + Quote(outPath) + " 2>" + Quote(errPath);
-    // cmd /c drops the outermost quotes of its command line; give it a pair to drop. The line
-    // goes as the wide string its UTF-8 spells, so that every character reaches the program.
-    const std::string line = "\"" + command + "\"";
-    std::wstring wide(line.size() + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
-    const int status = _wsystem(wide.c_str());
-    const int exitCode = status;
+    // Straight to the program, not through cmd (which under wine now and then fails to find
+    // it): standard input from NUL, output and errors into files.
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const auto open = [&](const std::string& path, DWORD access, DWORD disposition) {
+        return ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherited, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE in = open("NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = open(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = open(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in;
+    start.hStdOutput = out;
+    start.hStdError = err;
+    PROCESS_INFORMATION process{};
+    std::wstring line = Wide(command);
+    int exitCode = -1;
+    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                         &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {in, out, err})
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 #else
     command += " </dev/null >" + Quote(outPath) + " 2>" + Quote(errPath);
     const int status = std::system(command.c_str());
