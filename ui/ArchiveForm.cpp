@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "ArchiveDragData.h"
-#include "ArchiveOpening.h"
 #include "ArchivePreviewPane.h"
 #include "ArchiveTable.h"
 #include "EngineText.h"

@@ -114,17 +114,6 @@ QList<TArchiveForm*> ArchiveWindows() {
     return forms;
 }
 
-bool PickArchiveToOpen(QWidget* owner, std::string& path) {
-    QFileDialog* dialog = MakeFileDialog(owner, "OpenArchive", QStringLiteral("Open archive"),
-                                         QStringLiteral("Zembrola JFL archives (*.jfl)"),
-                                         QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
-    const std::unique_ptr<QFileDialog> owned(dialog);
-    QString chosen;
-    if (!RunFileDialog(dialog, chosen)) return false;
-    path = ToEngineText(chosen);
-    return true;
-}
-
 void OpenArchivesFrom(QWidget* mainWindow) {
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), mainWindow);
     QObject::connect(open, &QShortcut::activated, mainWindow, [mainWindow] {

@@ -28,9 +28,6 @@ QPoint PlaceBeside(const QRect& main, const QSize& size, const QRect& screen);
 // The archive windows open now.
 QList<TArchiveForm*> ArchiveWindows();
 
-// The system's picker of an archive to open, over `owner`. True when one was chosen.
-bool PickArchiveToOpen(QWidget* owner, std::string& path);
-
 // The main window's ways into archive windows: Ctrl+O picks an archive, and .jfl files dropped
 // anywhere on it (its fields included) open, each in an archive window beside it. Nothing
 // shows on the window itself.

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <memory>
+
+#include "EngineText.h"
 
 namespace kelvorn_ui {
 
@@ -37,6 +40,17 @@ bool RunFileDialog(QFileDialog* dialog, QString& path) {
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty()) return false;
     path = QDir::toNativeSeparators(chosen.first());
+    return true;
+}
+
+bool PickArchiveToOpen(QWidget* owner, std::string& path) {
+    QFileDialog* dialog = MakeFileDialog(owner, "OpenArchive", QStringLiteral("Open archive"),
+                                         QStringLiteral("Zembrola JFL archives (*.jfl)"),
+                                         QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+    const std::unique_ptr<QFileDialog> owned(dialog);
+    QString chosen;
+    if (!RunFileDialog(dialog, chosen)) return false;
+    path = ToEngineText(chosen);
     return true;
 }
 

@@ -1,9 +1,10 @@
-// Small pieces the two windows share: placing a group's controls in its client area and
-// running the file dialogs.
+// Small pieces the windows share: placing a group's controls in its client area and running
+// the file dialogs.
 #pragma once
 
 #include <QFileDialog>
 #include <QString>
+#include <string>
 
 class QGroupBox;
 
@@ -23,5 +24,8 @@ QFileDialog* MakeFileDialog(QWidget* owner, const char* name, const QString& tit
 // Runs the dialog; on confirmation stores the chosen path (with the platform's separators)
 // in `path` and returns true.
 bool RunFileDialog(QFileDialog* dialog, QString& path);
+
+// The system's picker of an archive to open, over `owner`. True when one was chosen.
+bool PickArchiveToOpen(QWidget* owner, std::string& path);
 
 }  // namespace kelvorn_ui
