@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
-#   pack and unpack of a game-like tree and of many small files, pack --rle of the tree,
+#   pack and unpack of a game-like tree and of many small files, pack --rle of the tree, pack
+#   against tar followed by a flush of its archive (pack's own promise: on the disk when done),
 #   the window's unpack against the command line's, an in-place replace of one member against
 #   a cp of the archive flushed to the disk (the same promise), peak memory for a small and a
 #   huge member, and the archive window's work on a 100,000-entry archive and a 16 MiB bitmap.
@@ -180,6 +181,11 @@ prep_tar_c() { rm -f -- "$RUN/t.tar"; }
 run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
 clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 
+# tar with the promise pack gives: the archive on the disk when the command ends.
+prep_tar_c_sync() { prep_tar_c; }
+run_tar_c_sync() { run_tar_c && sync "$RUN/t.tar"; }
+clean_tar_c_sync() { clean_tar_c; }
+
 prep_unpack() { rm -rf -- "$RUN/uk"; mkdir "$RUN/uk"; }
 run_unpack() { (cd "$RUN/uk" && "$CLI" unpack "$REF_JFL" .); }
 check_unpack() { diff -r -q "$TREE" "$RUN/uk/$(base)" >&2; }
@@ -290,7 +296,7 @@ target() {
 # ---- The run ----
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
-R_PACK=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+R_PACK=n/a R_PACK_SYNC=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
@@ -305,7 +311,10 @@ printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
 if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
     references 1 "$GAME"
-    if wanted pack; then compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO; fi
+    if wanted pack; then
+        compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO
+        compare "pack, tree (vs tar cf + sync)" pack tar_c_sync; R_PACK_SYNC=$RATIO
+    fi
     if wanted unpack; then compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO; fi
     if wanted rle_pack; then compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO; fi
     if wanted replace; then
@@ -433,7 +442,8 @@ fi
 
 verdict=met
 ((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
-echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK unpack=$R_UNPACK" \
+echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK pack_vs_tar_sync=$R_PACK_SYNC" \
+    "unpack=$R_UNPACK" \
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
     "replace_vs_new_cp=$R_REPLACE_NEW" \
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
