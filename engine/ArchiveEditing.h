@@ -42,6 +42,13 @@ struct TJFLEditChange {
     std::string NewName;  // kRenamed: the name it got
 };
 
+// How the changes are told, the same on the command line and in the windows.
+// The change on a line of its own: "added: NAME", "renamed: OLD -> NEW".
+std::string JFLChangeLine(const TJFLEditChange& change);
+// The changes counted by kind, in the order added, replaced, removed, renamed, each kind that
+// occurs once: "2 added, 1 removed"; "" for none.
+std::string JFLChangeCounts(const std::vector<TJFLEditChange>& changes);
+
 struct TJFLEdit {
     TJFLArchive* Archive = nullptr;        // the archive it is planned against
     std::vector<TJFLEditedEntry> Entries;  // the new table in order, removed entries marked
@@ -66,8 +73,8 @@ std::int32_t FindJFLEntry(const TJFLArchive& archive, const std::string& address
 std::string RefusedJFLNameReason(const TJFLNames& names, const std::string& name);
 
 // Plans the file at `file` as a new member named `name` at the end. A name that an entry of the
-// edit already bears is refused, or with `replaceExisting` that entry gets the file's bytes
-// (PlanJFLReplace). Raises EJFLError for a refused name.
+// edit already bears is refused (EJFLNameTaken), or with `replaceExisting` that entry gets the
+// file's bytes (PlanJFLReplace). Raises EJFLError for a refused name.
 void PlanJFLAdd(TJFLEdit& edit, const std::string& file, const std::string& name,
                 bool replaceExisting);
 // Plans that entry `index` (of the table as it was) gets the bytes of the file at `file`,
@@ -75,9 +82,15 @@ void PlanJFLAdd(TJFLEdit& edit, const std::string& file, const std::string& name
 void PlanJFLReplace(TJFLEdit& edit, std::int32_t index, const std::string& file);
 // Plans that entry `index` goes; one already gone is left alone.
 void PlanJFLRemove(TJFLEdit& edit, std::int32_t index);
-// Plans that entry `index` bears `newName`. Raises EJFLError when the name is refused or
-// another entry bears it; its own name changes nothing.
+// Plans that entry `index` bears `newName`. Raises EJFLError when the name is refused, and
+// EJFLNameTaken when another entry bears it; its own name changes nothing.
 void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newName);
+// Why entry `index` of `table` (the archive at `archivePath`) cannot be renamed `newName` as an
+// edit reading names as `names` says: the refusals PlanJFLRename raises, as their texts; "" when
+// it can (and when it bears that name already). For asking before an edit starts.
+std::string RefusedJFLRename(const TJFLFileEntries& table, const std::string& archivePath,
+                             const TJFLNames& names, std::int32_t index,
+                             const std::string& newName);
 // Plans what brings the archive in line with the folder `dir` it was unpacked into: each
 // member whose file (the one unpacking writes it to) holds other bytes is replaced, each file
 // that no member has is added at the end in enumeration order, and with `removeMissing` each

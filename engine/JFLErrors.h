@@ -61,6 +61,12 @@ class EJFLDamagedError : public EJFLError {
     using EJFLError::EJFLError;
 };
 
+// A name that an entry of the archive bears already, given to an added or renamed member.
+class EJFLNameTaken : public EJFLError {
+  public:
+    using EJFLError::EJFLError;
+};
+
 // An archive read earlier that is another file now, or changed, when it is opened again to read
 // more of it: the table in hand no longer describes it.
 class EJFLArchiveChanged : public EJFLError {

@@ -219,13 +219,7 @@ void TArchiveTable::MarkDropRow(int row) {
 }
 
 void TArchiveTable::dragEnterEvent(QDragEnterEvent* event) {
-    if (!TakesDrop(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    MarkDropRow(rowAt(event->position().toPoint().y()));
+    dragMoveEvent(event);
 }
 
 void TArchiveTable::dragMoveEvent(QDragMoveEvent* event) {

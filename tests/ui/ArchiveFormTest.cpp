@@ -226,7 +226,7 @@ TEST_F(ArchiveForm, F2OnAnotherColumnEditsTheName) {
     QTest::keyClicks(editor, "data.dat");
     Key(editor, Qt::Key_Return);
     QTRY_VERIFY(!reason.isEmpty());
-    EXPECT_TRUE(reason.contains("already has that name")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("already holds a member named \"data.dat\"")) << reason.toStdString();
     Settle();
     EXPECT_EQ(ReadFile(path), before);
 

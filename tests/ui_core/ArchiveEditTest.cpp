@@ -163,10 +163,11 @@ TEST_F(ArchiveEdit, RefusedNamesAreRefusedWithTheirReasonAndNothingWritten) {
         std::string typed;
         std::string reason;
     } cases[] = {
-        {"taken", "c.txt", "Entry #2 already has that name"},
-        {"too long", std::string(201, 'n'), "The name takes 201 bytes; a stored name holds 200"},
-        {"unsafe", "../up.txt", "The name is not safe to unpack (\"..\" component)"},
-        {"empty", "", "The name is not safe to unpack (empty name)"},
+        {"taken", "c.txt", "\"" + archive + "\" already holds a member named \"c.txt\" (entry #2)"},
+        {"too long", std::string(201, 'n'),
+         "Name \"" + std::string(201, 'n') + "\" refused: longer than 200 bytes (201)"},
+        {"unsafe", "../up.txt", "Name \"../up.txt\" refused: unsafe name (\"..\" component)"},
+        {"empty", "", "Name \"\" refused: unsafe name (empty name)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(window->Rename(0, c.typed), c.reason) << c.label;

@@ -94,18 +94,6 @@ std::vector<TMemberKey> KeysOf(const JFLFile::TJFLFileEntries& table,
     return keys;
 }
 
-// "1 added, 2 replaced".
-std::string ChangesText(const JFLFile::TJFLEdit& edit) {
-    using C = JFLFile::TJFLEditChange;
-    std::int64_t counts[C::kRenamed + 1] = {};
-    for (const C& c : edit.Changes) ++counts[c.Kind];
-    const char* const what[] = {" added", " replaced", " removed", " renamed"};
-    std::string text;
-    for (int k = 0; k <= C::kRenamed; ++k)
-        if (counts[k]) text += Concat(text.empty() ? "" : ", ", counts[k], what[k]);
-    return text;
-}
-
 }  // namespace
 
 // The background check between its steps.
@@ -688,7 +676,7 @@ void TArchiveWindow::Edit(const std::string& verb, std::function<void(JFLFile::T
             result.Status = "Nothing to change";
             return result;
         }
-        result.Status = Concat("Edited: ", ChangesText(edit));
+        result.Status = Concat("Edited: ", JFLFile::JFLChangeCounts(edit.Changes));
         // The members the edit wrote, by where they stand in the new table.
         std::vector<std::int32_t> written;
         std::int32_t at = 0;
@@ -796,18 +784,22 @@ std::string TArchiveWindow::Rename(std::int32_t at, const std::string& typed) {
         return e.what();
     }
     if (stored == row.Stored) return "";
-    if (stored.size() > static_cast<std::size_t>(JFLFile::kNameSize))
-        return Concat("The name takes ", stored.size(), " bytes; a stored name holds ",
-                      JFLFile::kNameSize);
     // The name as the edit reads names: the bytes, or with a code page the text they spell.
     const JFLFile::TJFLNames names = WorkingNames();
     std::string name = stored;
     if (!names.Encoding().empty() && !names.Decode(stored, name))
         return Concat("The name is not ", names.Encoding(), " text");
-    const std::string unsafe = JFLFile::UnsafeNameReason(name);
-    if (!unsafe.empty()) return Concat("The name is not safe to unpack (", unsafe, ")");
-    for (std::int32_t e = 0; e < rows_.EntryCount(); ++e)
-        if (rows_.Entry(e).Stored == stored) return Concat("Entry #", e, " already has that name");
+    // The edit's own checks, against the table as it was read, before the edit starts.
+    std::string refusal;
+    worker_.RunAndWait([&] {
+        try {
+            refusal = JFLFile::RefusedJFLRename(reader_.Entries(), path_, names,
+                                                Resolve(reader_, {row.Key()}).front(), name);
+        } catch (const std::exception& e) {
+            refusal = JFLFile::ExplainedError(e);
+        }
+    });
+    if (!refusal.empty()) return refusal;
     const TMemberKey key = row.Key();
     Edit("Renaming", [key, name](JFLFile::TJFLEdit& edit) {
         JFLFile::PlanJFLRename(edit, Resolve(*edit.Archive, {key}).front(), name);
