@@ -1,15 +1,16 @@
-#include "ArchiveEditing.h"
+#include "jfl/ArchiveEditing.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "DirectoryPacking.h"
-#include "EntryReading.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
-#include "Paths.h"
-#include "Verify.h"
+#include "Platform.h"
+#include "jfl/EntryReading.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace JFLFile {
 

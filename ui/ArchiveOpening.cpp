@@ -17,8 +17,8 @@
 #include "ArchiveForm.h"
 #include "EngineText.h"
 #include "FormSupport.h"
-#include "Reporting.h"
 #include "Unit2.h"
+#include "jfl/Reporting.h"
 
 namespace kelvorn_ui {
 

@@ -1,7 +1,7 @@
 #include "EngineText.h"
 
 #ifndef Q_OS_WIN
-#include "Utf8.h"
+#include "jfl/Utf8.h"
 #endif
 
 namespace kelvorn_ui {

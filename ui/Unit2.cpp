@@ -6,7 +6,7 @@
 #include "EngineText.h"
 #include "ErrorBox.h"
 #include "FormSupport.h"
-#include "Reporting.h"
+#include "jfl/Reporting.h"
 
 Tfrm_options* frm_options = nullptr;
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveAccess.h"
 #include "ArchiveForm.h"
 #include "ArchiveOpening.h"
 #include "EngineText.h"
-#include "Platform.h"
 #include "ProgramIdentity.h"
 #include "ProgramWindows.h"
 #include "Unit1.h"
+#include "jfl/JFLFile.h"
+#include "jfl/System.h"
 
 int main(int argc, char* argv[]) {
     JFLFile::ResetJFLEngine();

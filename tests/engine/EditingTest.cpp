@@ -11,14 +11,15 @@
 #include <functional>
 #include <map>
 
-#include "ArchiveEditing.h"
-#include "DeepCheck.h"
-#include "EntryReading.h"
-#include "JFLCommands.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "TestSupport.h"
-#include "Verify.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace kelvorn_test {
 namespace {

@@ -21,9 +21,9 @@
 #include "ArchivePreviewPane.h"
 #include "ArchiveTable.h"
 #include "EngineText.h"
-#include "JFLArchive.h"
-#include "Paths.h"
 #include "WindowTestSupport.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {
@@ -226,7 +226,8 @@ TEST_F(ArchiveForm, F2OnAnotherColumnEditsTheName) {
     QTest::keyClicks(editor, "data.dat");
     Key(editor, Qt::Key_Return);
     QTRY_VERIFY(!reason.isEmpty());
-    EXPECT_TRUE(reason.contains("already holds a member named \"data.dat\"")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("already holds a member named \"data.dat\""))
+        << reason.toStdString();
     Settle();
     EXPECT_EQ(ReadFile(path), before);
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "JFLCommands.h"
 #include "WindowLogic.h"
 #include "WindowTestSupport.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

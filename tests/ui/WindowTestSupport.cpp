@@ -6,8 +6,8 @@
 
 #include "EngineAdapters.h"
 #include "EngineText.h"
-#include "JFLFile.h"
 #include "LogText.h"
+#include "jfl/JFLFile.h"
 
 namespace kelvorn_test {
 

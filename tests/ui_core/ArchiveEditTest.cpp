@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "ArchiveEditing.h"
 #include "ArchiveWindow.h"
 #include "FakeArchiveView.h"
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

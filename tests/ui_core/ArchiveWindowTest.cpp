@@ -7,14 +7,14 @@
 
 #include <filesystem>
 
-#include "ArchiveExtraction.h"
 #include "ArchiveWindow.h"
 #include "Bitmaps.h"
-#include "DeepCheck.h"
 #include "FakeArchiveView.h"
-#include "Paths.h"
 #include "TestSupport.h"
 #include "WindowLogic.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

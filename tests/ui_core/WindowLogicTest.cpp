@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "FakeViews.h"
-#include "JFLCommands.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

@@ -5,16 +5,16 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "ArchiveEditing.h"
-#include "ArchiveExtraction.h"
-#include "DeepCheck.h"
-#include "DirectoryListing.h"
-#include "EntryReading.h"
-#include "JFLCommands.h"
-#include "LogLine.h"
-#include "NameText.h"
-#include "Paths.h"
 #include "WindowLogic.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/NameText.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 

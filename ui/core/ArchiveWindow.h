@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveEditing.h"
 #include "ArchiveRows.h"
 #include "ArchiveWorker.h"
-#include "JFLArchive.h"
 #include "MemberPreview.h"
-#include "Reporting.h"
 #include "TemporaryRoot.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace kelvorn_ui {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "StringList.h"
+#include "jfl/StringList.h"
 
 namespace JFLFile {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "JFLArchive.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 

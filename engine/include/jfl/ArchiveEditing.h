@@ -22,8 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "JFLArchive.h"
-#include "Reporting.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

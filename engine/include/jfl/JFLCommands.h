@@ -10,11 +10,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "ArchiveAccess.h"
-#include "ArchiveEditing.h"
-#include "EntryReading.h"
-#include "JFLArchive.h"
-#include "Reporting.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 
@@ -82,20 +81,5 @@ void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSink
 // Returns the edit, whose Changes say what was done.
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
                         const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan);
-
-// ---- The main window's commands: the default archive, the bound sinks ----
-// InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL.
-void RunPackCommand(const std::string& archive, const std::string& dir);
-// InitJFLForReading(archive), ExtractFullJFLToDirectory(dir), UnInitJFL.
-void RunUnpackCommand(const std::string& archive, const std::string& dir);
-// InitJFLForReading(archive), CheckJFLStructure, UnInitJFL; returns the findings.
-TStringList RunCheckCommand(const std::string& archive);
-
-// Runs `operation` on the default archive that `open` opened, closing it on every way out.
-template <class Open, class Operation>
-auto WithOpenArchive(Open&& open, Operation&& operation) {
-    open();
-    return RunOnOpenArchive(DefaultJFLArchive(), [&](TJFLArchive&) { return operation(); });
-}
 
 }  // namespace JFLFile

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "JFLArchive.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 

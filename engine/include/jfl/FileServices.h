@@ -14,11 +14,15 @@
 #include <string>
 #include <string_view>
 
-#include "Cancellation.h"
-#include "JFLErrors.h"
-#include "Platform.h"
+#include "jfl/Cancellation.h"
+#include "jfl/JFLErrors.h"
+#include "jfl/System.h"
 
 namespace JFLFile {
+
+namespace platform {
+struct TReplacement;  // the platform layer's two files of a file being replaced
+}  // namespace platform
 
 // Raises EJFLInterrupted when the user asked the command to stop (platform::CatchInterrupts), or
 // asked this thread's command to (TJFLCancelScope: no signal). The streams check at every buffer

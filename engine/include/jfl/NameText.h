@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
 
 namespace JFLFile {
 

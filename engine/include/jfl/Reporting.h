@@ -59,7 +59,7 @@ struct TJFLSinks {
 // description path).
 const TJFLOptions& OptionsOf(const TJFLSinks& sinks);
 
-// ---- The bound sinks: what the default archive's routines (ArchiveAccess.h) report to ----
+// ---- The bound sinks: what the default archive's routines (JFLFile.h) report to ----
 extern TJFLLogPane* Memo;           // the log pane
 extern TJFLProgressBar* Progress;   // the overall bar
 extern TJFLProgressBar* Progress2;  // the per-file bar (packing only)

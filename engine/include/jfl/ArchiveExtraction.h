@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "JFLArchive.h"
-#include "Reporting.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 
@@ -18,9 +18,6 @@ namespace JFLFile {
 // access, a held file, too many open files) ends the unpack at once with its own error.
 void ExtractFullJFLToDirectory(TJFLArchive& archive, const std::string& DirPath,
                                const TJFLSinks& sinks);
-// The same on the default archive, reporting to the bound sinks.
-void ExtractFullJFLToDirectory(const std::string& DirPath);
-
 // What an extraction of several entries wrote.
 struct TJFLExtracted {
     std::int32_t Files = 0;  // files written (those whose data ended early included)

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "JFLArchive.h"
-#include "Reporting.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 
@@ -32,7 +32,4 @@ TEntryExtraction ExtractJFLEntry(TJFLArchive& archive, std::int32_t index,
 // EJFLDamagedError after writing when the member's data ended early.
 std::string ExtractJFLContentOfFile(TJFLArchive& archive, const std::string& FileName,
                                     const std::string& TargetDir, const TJFLSinks& sinks);
-// The same on the default archive, reporting to the bound sinks.
-std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir);
-
 }  // namespace JFLFile

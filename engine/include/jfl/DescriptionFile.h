@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "JFLArchive.h"
-#include "Reporting.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 
@@ -17,10 +17,5 @@ TStringList UnifyFileNames(const TJFLArchive& archive);
 bool CreateJFLDescriptionInText(const TJFLArchive& archive, const std::string& FileName);
 // Writes the description file when the sinks' options state asks for it.
 void DescriptionGenerator(const TJFLArchive& archive, const TJFLSinks& sinks);
-
-// The same on the default archive, with the bound sinks.
-TStringList UnifyFileNames();
-bool CreateJFLDescriptionInText(const std::string& FileName);
-void DescriptionGenerator();
 
 }  // namespace JFLFile

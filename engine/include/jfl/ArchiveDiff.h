@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
 
 namespace JFLFile {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "JFLArchive.h"
-#include "NameText.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/NameText.h"
 
 namespace JFLFile {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "FileServices.h"
-#include "JFLFormat.h"
-#include "NameEncoding.h"
+#include "jfl/FileServices.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/NameEncoding.h"
 
 namespace JFLFile {
 
@@ -29,7 +29,7 @@ class TJFLArchive {
   public:
     // Closed, with an empty table and path.
     TJFLArchive();
-    // An archive whose state lives elsewhere (the engine's default archive: ArchiveAccess.h).
+    // An archive whose state lives elsewhere (the engine's default archive: JFLFile.h).
     explicit TJFLArchive(TJFLArchiveState& state);
     // A stream still open is discarded: an archive being written is dropped, the file stays.
     ~TJFLArchive();
@@ -94,7 +94,8 @@ class TJFLArchive {
 
     // Entry i's name as a file name and as text (TJFLNames::EntryName).
     std::string EntryName(std::int32_t i) const;
-    // Index of the first entry whose name equals `name` byte for byte, or -1.
+    // Index of the first entry whose name (EntryName: the bytes, or with a code page the text
+    // they spell) equals `name`, or -1.
     std::int32_t IndexByName(const std::string& name) const;
 
   private:

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JFLArchive.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 

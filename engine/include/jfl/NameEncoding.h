@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "JFLFormat.h"
-#include "StringList.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/StringList.h"
 
 namespace JFLFile {
 
