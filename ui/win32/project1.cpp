@@ -5,8 +5,8 @@
 // argument is said in a message box, exit code 2.
 #include <cstdlib>
 
-#include "ArchiveWindow.h"
 #include "ProgramWindows.h"
+#include "WindowArguments.h"
 #include "WindowText.h"
 #include "jfl/JFLFile.h"
 #include "jfl/System.h"
