@@ -176,6 +176,14 @@ void FailWritesAfter(std::int64_t bytes);
 void StopFailingWrites();
 // For WriteAt: how many of n bytes may be written now (all of them while no failure is set).
 std::size_t WritableBytes(std::size_t n);
+// CopyWithinSystem as systems may do it, until CopySystemAsItIs: with a limit of 0 every copy is
+// refused (kNoSystemCopy), as between files the system cannot copy; with a positive limit each
+// call copies at most that many bytes, as a system may copy fewer than asked. Not for use
+// outside tests.
+void LimitSystemCopies(std::int64_t most);
+void CopySystemAsItIs();
+// For CopyWithinSystem: how many of n bytes to ask the system for; 0 (for n > 0) to refuse.
+std::size_t SystemCopyBytes(std::size_t n);
 // The next BeginReplace of a file that exists runs `hook` once right after opening the file,
 // before it takes and checks it: what another program could do in that moment (replace the
 // file, hold the new one). Not for use outside tests.

@@ -654,7 +654,9 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
                               std::int64_t toOffset, std::size_t n, int& err) {
-    const std::size_t allowed = WritableBytes(n);
+    const std::size_t asked = SystemCopyBytes(n);
+    if (asked == 0 && n > 0) return kNoSystemCopy;
+    const std::size_t allowed = WritableBytes(asked);
     if (allowed == 0 && n > 0) {
         err = ENOSPC;
         return -1;
