@@ -91,6 +91,12 @@ void AbortReplace(TReplacement& r);
 // holding up its end, and the caller never waits for the disk here. Where the system has no
 // way to write a range out (Windows), it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
+// The replaced file's n bytes from `from` are copied into the new version and are not needed
+// again: where the system keeps the file in memory, it may let go of them now rather than when
+// the file goes at CommitReplace, so that the new version's pages take their place instead of
+// memory the system has not touched for long (which a virtual machine's host may have to fault
+// in). The file itself stays as it is. Where the system has no such advice (Windows), nothing.
+void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n);
 // What tells one state of a file from another without reading it: which file it is (its device
 // or volume and its number there), its size and its modification time.
 struct TFileStamp {

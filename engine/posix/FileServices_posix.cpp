@@ -455,6 +455,11 @@ void StartWritingOut(TReplacement& r, std::int64_t written) {
     if (r.WriteOut) r.WriteOut->Grown(written);
 }
 
+void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n) {
+    // Advice only: the pages are clean (the file is not written), so they simply go.
+    ::posix_fadvise(static_cast<int>(r.Target), from, n, POSIX_FADV_DONTNEED);
+}
+
 void AbortReplace(TReplacement& r) {
     r.WriteOut.reset();  // before the handle it writes out goes
     if (r.NewVersion != kNoHandle) ::close(static_cast<int>(r.NewVersion));
