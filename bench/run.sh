@@ -181,17 +181,22 @@ compare() {
 TREE= REF_JFL= REF_RLE= REF_TAR=
 base() { basename "$TREE"; }
 
-prep_pack() { rm -f -- "$RUN/k.jfl"; }
+# Each run that writes an archive out to the disk starts with nothing left to write out, and a
+# second later: a file system mounted with "discard" goes on discarding the blocks of the last
+# run's archive after sync returns, and the disk's work then slows whichever run comes next.
+settle() { sync; sleep 1; }
+
+prep_pack() { rm -f -- "$RUN/k.jfl"; settle; }
 run_pack() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl"); }
 check_pack() { cmp -s "$RUN/k.jfl" "$REF_JFL"; }
 clean_pack() { rm -f -- "$RUN/k.jfl"; }
 
-prep_pack_rle() { rm -f -- "$RUN/k.jfl"; }
+prep_pack_rle() { rm -f -- "$RUN/k.jfl"; settle; }
 run_pack_rle() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl" --rle); }
 check_pack_rle() { cmp -s "$RUN/k.jfl" "$REF_RLE"; }
 clean_pack_rle() { rm -f -- "$RUN/k.jfl"; }
 
-prep_tar_c() { rm -f -- "$RUN/t.tar"; }
+prep_tar_c() { rm -f -- "$RUN/t.tar"; settle; }
 run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
 clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 
@@ -204,7 +209,7 @@ clean_tar_c_sync() { clean_tar_c; }
 # and flushed. In blocks of 128 KiB, dd's fastest here: in blocks of 1 MiB the page cache takes
 # them in large folios, which a virtual machine's host has to fault in, and dd took three times
 # as long.
-prep_dd_floor() { rm -f -- "$RUN/d.jfl"; }
+prep_dd_floor() { rm -f -- "$RUN/d.jfl"; settle; }
 run_dd_floor() { dd if="$REF_JFL" of="$RUN/d.jfl" bs=128K conv=fdatasync status=none; }
 clean_dd_floor() { rm -f -- "$RUN/d.jfl"; }
 
@@ -235,7 +240,6 @@ clean_window() { rm -rf -- "$RUN/uw"; }
 # each run starts with nothing left to write out, and a second later, since a file system
 # mounted with "discard" goes on discarding freed blocks after sync returns.
 REPLACED= REPLACED_OLD_SIZE=0
-settle() { sync; sleep 1; }
 prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; settle; }
 run_replace() { "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
 check_replace() {
