@@ -68,4 +68,35 @@ std::size_t TSoundFeed::Read(std::int16_t* out, std::size_t frames) {
     return n;
 }
 
+std::uint64_t TSoundPlayState::Ask(bool play) {
+    std::lock_guard<std::mutex> hold(lock_);
+    position_ = play ? 0 : -1;
+    return ++last_;
+}
+
+bool TSoundPlayState::Current(std::uint64_t ask) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return ask == last_;
+}
+
+void TSoundPlayState::Heard(std::uint64_t ask, std::int64_t frame) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (ask == last_) position_ = frame;
+}
+
+std::int64_t TSoundPlayState::Position() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return position_;
+}
+
+void TSoundPlayState::SetUnavailable(std::string why) {
+    std::lock_guard<std::mutex> hold(lock_);
+    unavailable_ = std::move(why);
+}
+
+std::string TSoundPlayState::Unavailable() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return unavailable_;
+}
+
 }  // namespace kelvorn_ui

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "SoundMember.h"
@@ -34,6 +35,30 @@ class TSoundOutput {
 
 // This toolkit's output (ui/qt, ui/win32).
 std::unique_ptr<TSoundOutput> MakeSoundOutput();
+
+// What an output's own thread and the window's thread share: which Play or Stop came last,
+// the frame heard of the clip that plays, and why no sound can be played. Each Play and Stop
+// gets a number; the output's thread tells what it hears under the number it plays for, and
+// is not heard once a later Play or Stop has come, so a Stop shows at once, whatever the
+// device still does.
+class TSoundPlayState {
+  public:
+    // A Play (`play`) or a Stop asked for: its number. The position becomes 0 or -1.
+    std::uint64_t Ask(bool play);
+    // Whether `ask` is still the last Play or Stop asked for.
+    bool Current(std::uint64_t ask) const;
+    // The frame heard of the clip that `ask` plays (-1: it has ended), when `ask` is current.
+    void Heard(std::uint64_t ask, std::int64_t frame);
+    std::int64_t Position() const;
+    void SetUnavailable(std::string why);
+    std::string Unavailable() const;
+
+  private:
+    mutable std::mutex lock_;
+    std::uint64_t last_ = 0;
+    std::int64_t position_ = -1;
+    std::string unavailable_;
+};
 
 // The samples a device takes: 16-bit signed, interleaved.
 struct TPcmFormat {

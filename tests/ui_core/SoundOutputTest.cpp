@@ -1,6 +1,7 @@
-// The feed between a decoded clip and a sound device: pieces of any size add up to the clip,
-// channels are mixed to what the device has, the rate converted when the device does not take
-// the clip's, and the device's position told as the clip's frame.
+// What the sound outputs share: the feed between a decoded clip and a device (pieces of any size
+// add up to the clip, channels mixed to what the device has, the rate converted when the device
+// does not take the clip's, the device's position told as the clip's frame), and the state
+// between the window's thread and an output's (a Stop shows at once).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +95,29 @@ TEST(SoundFeed, ADeviceIsAskedForTheClipsRateAndAtMostStereo) {
     EXPECT_EQ(kelvorn_ui::PreferredFormat(*Clip(22050, 2, {})).Channels, 2);
     EXPECT_EQ(kelvorn_ui::PreferredFormat(*Clip(22050, 6, {})).Channels, 2);
     EXPECT_EQ(kelvorn_ui::PreferredFormat(*Clip(22050, 6, {})).Rate, 22050u);
+}
+
+TEST(SoundPlayState, WhatTheOutputHearsCountsOnlyForTheLastPlay) {
+    kelvorn_ui::TSoundPlayState state;
+    EXPECT_EQ(state.Position(), -1);
+    const std::uint64_t first = state.Ask(true);
+    EXPECT_EQ(state.Position(), 0);  // playing, before the device has told anything
+    state.Heard(first, 500);
+    EXPECT_EQ(state.Position(), 500);
+    const std::uint64_t second = state.Ask(true);
+    state.Heard(first, 900);  // the device of the first Play, not yet let go
+    EXPECT_EQ(state.Position(), 0);
+    EXPECT_FALSE(state.Current(first));
+    state.Heard(second, 10);
+    const std::uint64_t stop = state.Ask(false);
+    EXPECT_EQ(state.Position(), -1);  // at once, whatever the device still does
+    state.Heard(second, 20);
+    EXPECT_EQ(state.Position(), -1);
+    EXPECT_TRUE(state.Current(stop));
+    // A Play that ends by itself.
+    const std::uint64_t third = state.Ask(true);
+    state.Heard(third, -1);
+    EXPECT_EQ(state.Position(), -1);
 }
 
 }  // namespace
