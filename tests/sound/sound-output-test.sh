@@ -23,55 +23,18 @@ for tool in pulseaudio pactl parec python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
-rm -rf "$work"
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-work=$(cd "$work" && pwd)
-# The server and the recorder see only the test's folders; the player reaches the server by
-# these two variables alone.
-server_env=(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime")
-export PULSE_SERVER="unix:$work/runtime/pulse/native" PULSE_COOKIE="$work/home/.config/pulse/cookie"
-
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done; wait 2>/dev/null; }
-trap cleanup EXIT
+. "$here/null-sink.sh"
+trap stop_null_sink EXIT
 fail() { echo "sound-output-test: $*" >&2; exit 1; }
-
-"${server_env[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-  --load=module-native-protocol-unix "--load=module-null-sink sink_name=kv" \
-  >"$work/pulseaudio.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  "${server_env[@]}" pactl info 2>/dev/null | grep -q "^Default Sink: kv$" && break
-  sleep 0.1
-done
-"${server_env[@]}" pactl info 2>/dev/null | grep -q "^Default Sink: kv$" ||
-  { cat "$work/pulseaudio.log"; fail "the PulseAudio server did not start"; }
-
-python3 - "$work" <<'PY'
-import math, struct, sys
-def wave(path, rate, channels, seconds, bits):
-    width = bits // 8
-    frames = []
-    for i in range(rate):
-        v = 0.5 * math.sin(2 * math.pi * 440 * i / rate)
-        frames.append(struct.pack("<h", round(v * 32767)) * channels if bits == 16
-                      else bytes([128 + round(v * 127)]) * channels)
-    data = b"".join(frames[i % rate] for i in range(int(rate * seconds)))
-    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * width * channels, width * channels, bits)
-    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
-    with open(path, "wb") as f:
-        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
-wave(sys.argv[1] + "/tone.wav", 44100, 2, 3, 16)
-wave(sys.argv[1] + "/short.wav", 11025, 1, 1, 8)
-wave(sys.argv[1] + "/ten-megabytes.wav", 44100, 2, 60, 16)
-PY
+start_null_sink "$work" || fail "the PulseAudio server did not start"
+work=$sink_dir
+python3 "$here/make-tones.py" "$work"
 
 # One recorder for the whole test, started first: a null sink hands its monitor out in blocks,
 # and a recorder only gets data flowing after a while.
-"${server_env[@]}" parec -d kv.monitor --format=s16le --rate=44100 --channels=1 --raw \
+sink_run parec -d kv.monitor --format=s16le --rate=44100 --channels=1 --raw \
   --latency-msec=20 >"$work/recorded.raw" 2>"$work/parec.log" &
-pids+=($!)
+sink_pids+=($!)
 for _ in $(seq 100); do
   [ "$(stat -c %s "$work/recorded.raw")" -gt 44100 ] && break
   sleep 0.1
