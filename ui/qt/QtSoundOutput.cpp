@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
@@ -100,6 +101,7 @@ class TQtSoundEngine : public QObject {
             return Fail(ask, "The sound device cannot be opened");
         state_.SetUnavailable("");
         playing_ = ask;
+        idle_.invalidate();
         timer_.start();
     }
 
@@ -113,9 +115,12 @@ class TQtSoundEngine : public QObject {
             return Fail(playing_, "The sound device failed");
         const std::int64_t played = sink_->processedUSecs() * feed_->Format().Rate / 1000000;
         // The feed is done once the sink has pulled all of it; the sound, once the sink has
-        // played it, or gone idle for want of more.
-        if (feed_->Ended() &&
-            (played >= feed_->DeviceFrames() || sink_->state() == QAudio::IdleState)) {
+        // played it, or has stayed idle for want of more longer than its buffer lasts (its
+        // clock may stop short of the end).
+        if (feed_->Ended() && sink_->state() == QAudio::IdleState && !idle_.isValid())
+            idle_.start();
+        if (feed_->Ended() && (played >= feed_->DeviceFrames() ||
+                               (idle_.isValid() && idle_.elapsed() > 2 * kBufferMs))) {
             state_.Heard(playing_, -1);
             return Release();
         }
@@ -146,6 +151,7 @@ class TQtSoundEngine : public QObject {
     std::unique_ptr<TFeedDevice> source_;
     std::unique_ptr<QAudioSink> sink_;
     std::uint64_t playing_ = 0;
+    QElapsedTimer idle_;  // since the sink went idle at the sound's end
 };
 
 TQtSoundOutput::TQtSoundOutput() {
