@@ -18,7 +18,7 @@ trap stop_null_sink EXIT
 start_null_sink "$work" || { echo "sound-start: the PulseAudio server did not start" >&2; exit 2; }
 python3 "$here/../tests/sound/make-tones.py" "$sink_dir"
 for ((i = 0; i < count; i++)); do
-  "$player" "$sink_dir/ten-megabytes.wav" --after 2 --stop-after 0.3 --linger 0 >>"$sink_dir/runs"
+  "$player" "$sink_dir/ten-megabytes.wav" --after 2 --stop-after 0.3 --linger 0.2 >>"$sink_dir/runs"
 done
 grep -q "^started_ms=" "$sink_dir/runs" || { echo "sound-start: it never started" >&2; exit 2; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -32,7 +32,7 @@ python3 "$here/make-tones.py" "$work"
 
 # One recorder for the whole test, started first: a null sink hands its monitor out in blocks,
 # and a recorder only gets data flowing after a while.
-sink_run parec -d kv.monitor --format=s16le --rate=44100 --channels=1 --raw \
+"${sink_env[@]}" parec -d kv.monitor --format=s16le --rate=44100 --channels=1 --raw \
   --latency-msec=20 >"$work/recorded.raw" 2>"$work/parec.log" &
 sink_pids+=($!)
 for _ in $(seq 100); do
