@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ArchiveRows.h"
-#include "NameEncoding.h"
 #include "SoundMember.h"
 #include "Waveform.h"
+#include "jfl/NameEncoding.h"
 
 namespace kelvorn_ui {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LogLine.h"
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 
