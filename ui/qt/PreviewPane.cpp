@@ -85,7 +85,8 @@ QLabel* MakeLine(QWidget* parent, const QString& name) {
     line->setWordWrap(true);
     line->setTextFormat(Qt::PlainText);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->setAccessibleName(name);
+    // Its words are its name, as a screen reader reads them out; what it is, its description.
+    line->setAccessibleDescription(name);
     return line;
 }
 

@@ -339,7 +339,7 @@ TEST(ArchivePreviewPane, ShowsWhatQtDecodesOrWhyNot) {
     pane.show();
     const auto message = [&pane] {
         for (QLabel* l : pane.findChildren<QLabel*>())
-            if (l->accessibleName() == "Message") return l->text();
+            if (l->accessibleDescription() == "Message") return l->text();
         return QString();
     };
     kelvorn_ui::TPreview preview;
