@@ -158,8 +158,8 @@ void TArchiveForm::ShowPreview(const TPreview& preview) {
 
 void TArchiveForm::ShowPlayback(const TPlayback& playback) {
     preview_->ShowPlayback(playback);
-    if (playback.Playing && !soundTicks_->isActive()) soundTicks_->start();
-    if (!playback.Playing) soundTicks_->stop();
+    if (playback.Playing && soundTicks_ && !soundTicks_->isActive()) soundTicks_->start();
+    if (!playback.Playing && soundTicks_) soundTicks_->stop();
     if (cancel_) cancel_->setEnabled(window_ && (window_->Busy() || window_->Playing()));
 }
 

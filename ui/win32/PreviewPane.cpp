@@ -129,7 +129,9 @@ void TPreviewPane::Show(const TPreview& preview) {
 }
 
 void TPreviewPane::ShowPlayback(const TPlayback& playback) {
-    SetControlTextUtf8(play_, playback.Button);
+    // Told each time the line moves: the words only when they change.
+    if (playback.Button != buttonShown_) SetControlTextUtf8(play_, playback.Button);
+    buttonShown_ = playback.Button;
     ::EnableWindow(play_, playback.CanPress);
     wave_->SetPlayLine(playback.Frame, playback.Frames);
 }

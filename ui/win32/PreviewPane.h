@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ArchiveView.h"
 #include "BitmapPicture.h"
@@ -47,6 +48,7 @@ class TPreviewPane {
     bool pictureShown_ = false;
     bool noteShown_ = false;
     bool soundFactsShown_ = false;
+    std::string buttonShown_ = "Play";
     RECT area_{};
 };
 
