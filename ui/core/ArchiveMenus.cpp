@@ -59,7 +59,11 @@ const std::vector<TMenu>& ArchiveMenus() {
            {TKeyName::Enter, 0, false, true}},
           kSeparator,
           {TMenuCommand::ShowOptions, "&Options...", {}}}},
-        {"&View", {{TMenuCommand::NamesChoices, "&Names", {}}}},
+        // Space: in the table; a field being typed into and a focused button take it themselves.
+        {"&View",
+         {{TMenuCommand::NamesChoices, "&Names", {}},
+          kSeparator,
+          {TMenuCommand::PlayOrStop, "&Play/Stop sound", Plain(TKeyName::Space)}}},
         {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
     return menus;
@@ -91,6 +95,8 @@ std::string ShortcutText(const TShortcut& shortcut) {
             return text + "Del";
         case TKeyName::Enter:
             return text + "Enter";
+        case TKeyName::Space:
+            return text + "Space";
     }
     return "";
 }

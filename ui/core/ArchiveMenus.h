@@ -22,12 +22,13 @@ enum class TMenuCommand {
     OpenWithProgram,
     ShowOptions,
     NamesChoices,  // View > Names: a radio item per NameEncodingChoices()
+    PlayOrStop,    // the sound previewed
     AboutKelvorn,
     FocusFilter,  // keys without a menu item
     SelectAll,
 };
 
-enum class TKeyName { None, Letter, F2, F9, Insert, Delete, Enter };
+enum class TKeyName { None, Letter, F2, F9, Insert, Delete, Enter, Space };
 
 struct TShortcut {
     TKeyName Key = TKeyName::None;
@@ -56,8 +57,8 @@ std::string NamesChoiceLabel(const std::string& encoding);
 const std::vector<TMenu>& ArchiveMenus();
 // Ctrl+F (to the filter) and Ctrl+A (every row shown): keys no menu item names.
 const std::vector<TMenuItem>& ArchiveKeysWithoutItem();
-// The key as a menu shows it beside its item: "Ctrl+O", "F9", "Insert", "Del", "Shift+Enter";
-// "" for none.
+// The key as a menu shows it beside its item: "Ctrl+O", "F9", "Insert", "Del", "Shift+Enter",
+// "Space"; "" for none.
 std::string ShortcutText(const TShortcut& shortcut);
 
 }  // namespace kelvorn_ui

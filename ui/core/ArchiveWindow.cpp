@@ -58,6 +58,7 @@ TArchiveWindow::TArchiveWindow(TArchiveView& view, const JFLFile::TJFLOptions* o
 }
 
 TArchiveWindow::~TArchiveWindow() {
+    StopSound();
     worker_.StopAll();
     worker_.RunAndWait([this] {
         reader_.Reset();
@@ -191,7 +192,7 @@ void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJo
 }
 
 void TArchiveWindow::Cancel() {
-    if (!command_) return;
+    if (!command_) return StopSound();
     *commandCancelled_ = true;
     worker_.Cancel();
 }
@@ -227,6 +228,8 @@ void TArchiveWindow::Run(TMenuCommand command) {
             return view_.FocusFilter();
         case TMenuCommand::SelectAll:
             return view_.SelectAllRows();
+        case TMenuCommand::PlayOrStop:
+            return PlayOrStop();
         case TMenuCommand::Separator:
         case TMenuCommand::NamesChoices:
             return;
@@ -239,6 +242,7 @@ void TArchiveWindow::OpenPicked() {
 }
 
 void TArchiveWindow::CloseWindow() {
+    StopSound();
     worker_.StopAll();
     view_.CloseWindow();
 }

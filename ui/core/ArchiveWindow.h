@@ -10,9 +10,9 @@
 // One class, its parts in files of their own: ArchiveWindow.cpp (the window, its status bar,
 // its menu commands and the command runner), ArchiveWindowTable.cpp (reading the table, filter,
 // sort and selection), ArchiveWindowCheck.cpp (the background check), ArchiveWindowPreview.cpp,
-// ArchiveWindowExtract.cpp (extraction and drags out), ArchiveWindowEdits.cpp and
-// ArchiveWindowOpenWith.cpp (a member edited in its own program). A toolkit's window is a thin
-// view over it (ArchiveView.h).
+// ArchiveWindowSound.cpp (the sound previewed played and stopped), ArchiveWindowExtract.cpp
+// (extraction and drags out), ArchiveWindowEdits.cpp and ArchiveWindowOpenWith.cpp (a member
+// edited in its own program). A toolkit's window is a thin view over it (ArchiveView.h).
 #pragma once
 
 #include <atomic>
@@ -64,6 +64,9 @@ class TArchiveWindow {
     void Open(const std::string& path);
     void OpenPicked();   // Ctrl+O: the archive picker, then Open
     void CloseWindow();  // Ctrl+W
+    // The window closes, however it was closed (its frame's close button too): a sound playing
+    // stops.
+    void Closing();
     // The window was activated: when the file changed on disk, it is read again.
     void Activated();
     // View > Names.
@@ -80,8 +83,18 @@ class TArchiveWindow {
     void PreviewAnyway();    // the preview pane's button for a member over the limit
     void ExtractSelected();  // Ctrl+E
     void ExtractAll();
-    void Check();   // F9: the deep check again, now
-    void Cancel();  // Escape while a command runs
+    void Check();  // F9: the deep check again, now
+    // Escape while a command runs, or while a sound plays (Busy, Playing): stops it.
+    void Cancel();
+
+    // ---- Sound ----
+    // Space, and the preview pane's Play/Stop button: stops the sound playing, else plays the
+    // selected member's sound (at once when its preview is shown, else once it is).
+    void PlayOrStop();
+    bool Playing() const { return playing_ >= 0; }
+    // The view's sound timer, while TPlayback::Playing: the play line follows what is heard,
+    // and the sound's end is told.
+    void SoundTick();
 
     // ---- Drag out ----
     // Starts a drag of the selected members; 0 when nothing is selected.
@@ -141,6 +154,11 @@ class TArchiveWindow {
     void StartCheck(std::uint64_t generation);
     void CheckSlice(std::uint64_t generation, std::shared_ptr<struct TCheckState> state);
     void RequestPreview(bool anyway);
+    // What every preview shown goes through: the pane, and the sound it holds.
+    void ShowPreview(const TPreview& preview);
+    void StopSound();
+    // The Play button and the play line as they stand now, told when they changed (or always).
+    void ShowPlayback(bool always = false);
     void ShowStatus();
     void ShowSelection();
     // Runs a command on the worker, one at a time, cancellable with Escape: `job` opens the
@@ -179,6 +197,13 @@ class TArchiveWindow {
     std::vector<TDrag> drags_;
     std::vector<TOpened> opened_;
     bool ticking_ = false;
+
+    TSoundOutput* output_ = nullptr;  // the view's, asked for when a sound is first previewed
+    std::shared_ptr<const TSoundClip> shownSound_;  // of the preview shown now
+    std::int32_t shownEntry_ = -1;                  // whose preview is shown now
+    std::int32_t playing_ = -1;                     // entry whose sound plays
+    std::int32_t playWanted_ = -1;  // entry to play once its preview is shown (Space came first)
+    TPlayback playback_;            // as the view shows it
 
     // Shared with the worker: which table its jobs are for, and which preview was asked last.
     std::atomic<std::uint64_t> workerGeneration_{0};

@@ -42,6 +42,7 @@ void TArchiveWindow::OpenSelectedInProgram() {
 }
 
 void TArchiveWindow::Tick() {
+    ShowPlayback();  // the output may have learnt meanwhile that there is no device
     if (opened_.empty() || ticking_ || command_) return;
     ticking_ = true;
     std::vector<std::string> paths;

@@ -13,8 +13,12 @@ using JFLFile::Plural;
 using JFLFile::TJFLArchive;
 
 void TArchiveWindow::RequestPreview(bool anyway) {
+    // Another member chosen, or none, or several: the sound playing stops first.
+    const std::int32_t chosen = selected_.size() == 1 ? selected_.front() : -1;
+    if (Playing() && playing_ != chosen) StopSound();
+    if (playWanted_ != chosen) playWanted_ = -1;
     if (selected_.size() != 1) {
-        if (previewed_ != -1 || selected_.empty()) view_.ShowPreview(TPreview{});
+        if (previewed_ != -1 || selected_.empty()) ShowPreview(TPreview{});
         previewed_ = -1;
         latestPreview_ = -1;
         return;
@@ -26,7 +30,7 @@ void TArchiveWindow::RequestPreview(bool anyway) {
     const TArchiveRow row = rows_.Entry(entry);
     if (!anyway &&
         (row.Length > kPreviewLimit || (row.Length < 0 && row.StoredBytes() > kPreviewLimit))) {
-        view_.ShowPreview(TooLargePreview(row));
+        ShowPreview(TooLargePreview(row));
         return;
     }
     const std::uint64_t generation = generation_;
@@ -82,7 +86,7 @@ void TArchiveWindow::RequestPreview(bool anyway) {
                 preview.Text = "Not read: " + JFLFile::ExplainedError(e);
             }
             posts_.Post([this, generation, entry, preview = std::move(preview)] {
-                if (generation == generation_ && previewed_ == entry) view_.ShowPreview(preview);
+                if (generation == generation_ && previewed_ == entry) ShowPreview(preview);
             });
         },
         true);

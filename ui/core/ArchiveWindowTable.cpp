@@ -23,7 +23,7 @@ void TArchiveWindow::Open(const std::string& path) {
     view_.SetFilterText("");
     view_.SetCaption(ArchiveName(path) + " - Kelvorn");
     view_.RowsChanged({}, -1);
-    view_.ShowPreview(TPreview{});
+    ShowPreview(TPreview{});
     Load({}, false);
 }
 
@@ -34,6 +34,7 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
     checked_ = 0;
     archiveFindings_ = 0;
     previewed_ = -1;
+    StopSound();        // its entries may be others now
     worker_.StopAll();  // a check or preview of the table read before
     const std::string path = path_;
     const JFLFile::TJFLNames names = ShownNames();

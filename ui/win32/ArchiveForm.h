@@ -2,7 +2,7 @@
 // table (TMemberList) and the preview pane (TPreviewPane) side by side with a splitter between
 // them, and a status bar. A view over TArchiveWindow (ui/core/ArchiveWindow.h), which holds
 // what the window does: this class places the controls, forwards keys, menu items, clicks and
-// drops to it, and shows what it is told.
+// drops to it, and shows what it is told. It owns the sound output the logic plays through.
 #pragma once
 
 #include <atomic>
@@ -51,6 +51,8 @@ class TArchiveForm final : public TArchiveView {
     void CellsChanged() override;
     void SetStatus(const std::string& text) override;
     void ShowPreview(const TPreview& preview) override;
+    void ShowPlayback(const TPlayback& playback) override;
+    TSoundOutput& SoundOutput() override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
     void StartRename() override;
@@ -89,6 +91,8 @@ class TArchiveForm final : public TArchiveView {
     std::unique_ptr<TMemberList> list_;
     std::unique_ptr<TPreviewPane> preview_;
     TFileDropTarget* dropTarget_ = nullptr;
+    std::unique_ptr<TSoundOutput> sound_;  // made when the logic first asks
+    bool soundTicking_ = false;
 
     double split_ = 0.62;  // the table's share of the width
     bool splitting_ = false;

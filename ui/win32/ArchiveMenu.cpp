@@ -35,6 +35,8 @@ WORD VirtualKey(const TShortcut& shortcut) {
             return VK_DELETE;
         case TKeyName::Enter:
             return VK_RETURN;
+        case TKeyName::Space:
+            return VK_SPACE;
         case TKeyName::None:
             break;
     }
@@ -103,12 +105,17 @@ bool IsEditingKey(const MSG& message) {
     switch (message.wParam) {
         case VK_DELETE:
         case VK_INSERT:
+        case VK_SPACE:
             return !control;
         case 'A':
             return control;
         default:
             return false;
     }
+}
+
+bool IsButtonKey(const MSG& message) {
+    return message.message == WM_KEYDOWN && message.wParam == VK_SPACE;
 }
 
 }  // namespace kelvorn_ui

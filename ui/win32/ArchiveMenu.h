@@ -29,8 +29,11 @@ void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice);
 
 // The keys. The caller destroys the table.
 HACCEL CreateArchiveKeys();
-// Whether the key message is one that an edit field takes for itself (Delete, Insert, Ctrl+A),
-// so that it goes to the field and not to the table's command when a field has the focus.
+// Whether the key message is one that an edit field takes for itself (Delete, Insert, Space,
+// Ctrl+A), so that it goes to the field and not to the table's command when a field has the
+// focus.
 bool IsEditingKey(const MSG& message);
+// Whether it is one that a focused button takes for itself (Space presses it).
+bool IsButtonKey(const MSG& message);
 
 }  // namespace kelvorn_ui

@@ -12,6 +12,26 @@
 
 namespace kelvorn_test {
 
+// A sound output that plays nothing: it tells what it was asked, and says what the test sets.
+class FakeSoundOutput final : public kelvorn_ui::TSoundOutput {
+  public:
+    std::string Why;          // Unavailable()
+    std::int64_t Heard = -1;  // Position(): Play makes it 0, Stop -1
+    std::vector<std::shared_ptr<const kelvorn_ui::TSoundClip>> Played;
+    int Stops = 0;
+
+    std::string Unavailable() const override { return Why; }
+    void Play(std::shared_ptr<const kelvorn_ui::TSoundClip> clip) override {
+        Played.push_back(std::move(clip));
+        Heard = 0;
+    }
+    void Stop() override {
+        ++Stops;
+        Heard = -1;
+    }
+    std::int64_t Position() const override { return Heard; }
+};
+
 class FakeArchiveView final : public kelvorn_ui::TArchiveView {
   public:
     // What it shows.
@@ -21,6 +41,9 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     int RowsChangedCalls = 0, CellsChangedCalls = 0;
     kelvorn_ui::TPreview Preview;
     int Previews = 0;
+    kelvorn_ui::TPlayback Playback;
+    FakeSoundOutput Sound;  // outlives the window, as a view's output does
+    int SoundOutputsAsked = 0;
     bool Closed = false;
     int EndProgramCalls = 0;
 
@@ -46,6 +69,11 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     void ShowPreview(const kelvorn_ui::TPreview& preview) override {
         Preview = preview;
         ++Previews;
+    }
+    void ShowPlayback(const kelvorn_ui::TPlayback& playback) override { Playback = playback; }
+    kelvorn_ui::TSoundOutput& SoundOutput() override {
+        ++SoundOutputsAsked;
+        return Sound;
     }
     void SetNamesChoice(const std::string& encoding) override { NamesChoice = encoding; }
     void SetFilterText(const std::string& text) override { FilterText = text; }
