@@ -1,0 +1,264 @@
+#include "FolderCommands.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "Commands.h"
+#include "FolderDuplicates.h"
+#include "FolderSearch.h"
+#include "LogLine.h"
+#include "NameEncoding.h"
+#include "NameText.h"
+#include "Output.h"
+#include "TextTable.h"
+
+namespace kelvorn_cli {
+
+const char* const kFolderCommandsHelp =
+    "  find      look in every .jfl archive under DIR (its subfolders too) for the members\n"
+    "            whose name matches a PATTERN (as extract --to reads them; none: every\n"
+    "            member) and, with --text or --hex, whose content holds those bytes: one\n"
+    "            line each with the archive (relative to DIR), #N, the name, the length and\n"
+    "            the offset of the first hit; an archive that cannot be read is named on\n"
+    "            standard error, and the others are still searched\n"
+    "  duplicates  print the member names that more than one archive under DIR holds,\n"
+    "            one line per copy; copies with one group number hold the same bytes\n";
+
+const char* const kFolderOptionsHelp =
+    "  --text TEXT         find: members whose content holds TEXT, in the code page --names\n"
+    "                      gives (UTF-8 without it)\n"
+    "  --hex HEX           find: members whose content holds the bytes HEX spells, e.g.\n"
+    "                      \"DE AD BE EF\"\n";
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using JFLFile::Plural;
+using JFLFile::ShowJFLPath;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The bytes to find, in the names' code page for --text.
+std::string SoughtBytes(const TRequest& r) {
+    if (r.Hex) return *r.Hex;
+    const JFLFile::TJFLNames& names = JFLFile::BoundJFLNames();
+    if (names.Encoding().empty()) return *r.Text;
+    std::string bytes;
+    if (!names.Encode(*r.Text, bytes))
+        throw ECliError("--text " + Quoted(*r.Text) + " cannot be written in " + names.Encoding());
+    return bytes;
+}
+
+Json UnreadableJson(const std::vector<JFLFile::TJFLUnreadable>& unreadable) {
+    Json list = Json::array();
+    for (const JFLFile::TJFLUnreadable& u : unreadable)
+        list.push_back({{"archive", ShowJFLPath(u.Archive)}, {"error", ShowJFLPath(u.Error)}});
+    return list;
+}
+
+void PrintJson(const Json& document, std::FILE* out) {
+    const std::string text = document.dump(2, ' ', true);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+}
+
+constexpr const char* kEndedEarlyMark = "data ends early";
+
+struct TFound {
+    std::string Archive;
+    JFLFile::TJFLFoundMember Member;
+};
+
+int Find(const TRequest& r, std::FILE* out, std::FILE* err) {
+    JFLFile::TJFLFolderQuery query;
+    query.Patterns = r.Patterns;
+    if (r.Text || r.Hex) query.Content = SoughtBytes(r);
+    std::vector<TFound> found;
+    std::vector<JFLFile::TJFLUnreadable> unreadable;
+    std::int64_t archives = 0, holding = 0;
+    JFLFile::TJFLFolderSearchSinks sinks;
+    sinks.Archive = [&](const JFLFile::TJFLFolderArchive& a,
+                        std::vector<JFLFile::TJFLFoundMember>&& members) {
+        ++archives;
+        if (!members.empty()) ++holding;
+        for (JFLFile::TJFLFoundMember& m : members) found.push_back({a.Relative, std::move(m)});
+    };
+    sinks.Unreadable = [&](const JFLFile::TJFLUnreadable& u) {
+        unreadable.push_back(u);
+        PutLine(err, "kelvorn-cli: " + u.Error);
+    };
+    JFLFile::FindInJFLFolder(r.Dir, query, JFLFile::BoundJFLNames(), sinks);
+
+    const bool content = query.Content.has_value();
+    if (r.Json) {
+        Json matches = Json::array();
+        for (const TFound& f : found)
+            matches.push_back({
+                {"archive", ShowJFLPath(f.Archive)},
+                {"index", f.Member.Index},
+                {"name", f.Member.Shown.Text},
+                {"name_hex", JFLFile::HexBytes(f.Member.StoredName, "")},
+                {"length", f.Member.Length},
+                {"first_hit", content ? Json(f.Member.FirstHit) : Json(nullptr)},
+            });
+        PrintJson({{"folder", ShowJFLPath(r.Dir)},
+                   {"matches", std::move(matches)},
+                   {"unreadable", UnreadableJson(unreadable)}},
+                  out);
+    } else if (!found.empty()) {
+        std::vector<TTableColumn> columns = {
+            {"Archive", false}, {"Index", true}, {"Name", false}, {"Length", true}};
+        if (content) columns.push_back({"First hit", true});
+        std::vector<std::vector<std::string>> rows;
+        rows.reserve(found.size());
+        for (const TFound& f : found) {
+            std::vector<std::string> row = {
+                Printable(f.Archive), JFLFile::Concat("#", f.Member.Index),
+                Printable(f.Member.Name), JFLFile::Concat(f.Member.Length)};
+            if (content) row.push_back(JFLFile::Concat(f.Member.FirstHit));
+            if (f.Member.EndedEarly) row.push_back(kEndedEarlyMark);
+            rows.push_back(std::move(row));
+        }
+        PrintTable(columns, rows, out);
+    }
+    std::fflush(out);
+    std::string summary = "Found " +
+                          Plural(static_cast<std::int64_t>(found.size()), "member", "members") +
+                          JFLFile::Concat(" in ", holding, " of ") +
+                          Plural(archives, "archive", "archives") + " under " + Quoted(r.Dir);
+    if (!unreadable.empty())
+        summary += JFLFile::Concat(", ", unreadable.size(), " could not be read");
+    PutLine(err, summary);
+    if (!unreadable.empty()) return kExitUsage;
+    return found.empty() ? kExitFailure : kExitSuccess;
+}
+
+int Duplicates(const TRequest& r, std::FILE* out, std::FILE* err) {
+    const JFLFile::TJFLDuplicates d = JFLFile::FindJFLDuplicates(r.Dir, JFLFile::BoundJFLNames());
+    for (const JFLFile::TJFLUnreadable& u : d.Unreadable) PutLine(err, "kelvorn-cli: " + u.Error);
+    if (r.Json) {
+        Json names = Json::array();
+        for (const JFLFile::TJFLDuplicateName& n : d.Names) {
+            Json copies = Json::array();
+            for (const JFLFile::TJFLCopy& c : n.Copies)
+                copies.push_back({{"archive", ShowJFLPath(d.Archives[c.Archive].Relative)},
+                                  {"index", c.Index},
+                                  {"length", c.Length},
+                                  {"group", c.Group}});
+            names.push_back({{"name", n.Shown.Text},
+                             {"name_hex", JFLFile::HexBytes(n.StoredName, "")},
+                             {"copies", std::move(copies)}});
+        }
+        PrintJson({{"folder", ShowJFLPath(r.Dir)},
+                   {"names", std::move(names)},
+                   {"unreadable", UnreadableJson(d.Unreadable)}},
+                  out);
+    } else if (!d.Names.empty()) {
+        std::vector<std::vector<std::string>> rows;
+        for (const JFLFile::TJFLDuplicateName& n : d.Names)
+            for (const JFLFile::TJFLCopy& c : n.Copies) {
+                std::vector<std::string> row = {
+                    Printable(n.Name), Printable(d.Archives[c.Archive].Relative),
+                    JFLFile::Concat("#", c.Index), JFLFile::Concat(c.Length),
+                    JFLFile::Concat(c.Group)};
+                if (c.EndedEarly) row.push_back(kEndedEarlyMark);
+                rows.push_back(std::move(row));
+            }
+        PrintTable({{"Name", false},
+                    {"Archive", false},
+                    {"Index", true},
+                    {"Length", true},
+                    {"Group", true}},
+                   rows, out);
+    }
+    std::fflush(out);
+    const auto differing =
+        std::count_if(d.Names.begin(), d.Names.end(),
+                      [](const JFLFile::TJFLDuplicateName& n) { return !n.Same(); });
+    // The archives read (what could not be read may be a folder too).
+    std::int64_t read = static_cast<std::int64_t>(d.Archives.size());
+    for (const JFLFile::TJFLUnreadable& u : d.Unreadable)
+        read -= std::count_if(
+            d.Archives.begin(), d.Archives.end(),
+            [&](const JFLFile::TJFLFolderArchive& a) { return a.Relative == u.Archive; });
+    std::string summary =
+        "Found " + Plural(static_cast<std::int64_t>(d.Names.size()), "name", "names") +
+        " held by more than one of " + Plural(read, "archive", "archives") + " under " +
+        Quoted(r.Dir) + JFLFile::Concat(", ", differing, " with copies that differ");
+    if (!d.Unreadable.empty())
+        summary += JFLFile::Concat(", ", d.Unreadable.size(), " could not be read");
+    PutLine(err, summary);
+    if (!d.Unreadable.empty()) return kExitUsage;
+    return d.Names.empty() ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+std::string BytesOfHex(const std::string& hex) {
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < hex.size()) {
+        if (IsBlank(hex[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < hex.size() && !IsBlank(hex[end])) ++end;
+        for (std::size_t k = i; k < end; ++k)
+            if (HexDigit(hex[k]) < 0)
+                throw std::invalid_argument(Quoted(hex.substr(k, 1)) + " is no hex digit");
+        if ((end - i) % 2 != 0)
+            throw std::invalid_argument(Quoted(hex.substr(i, end - i)) +
+                                        " is not whole bytes (two hex digits each)");
+        for (std::size_t k = i; k < end; k += 2)
+            bytes.push_back(static_cast<char>(HexDigit(hex[k]) * 16 + HexDigit(hex[k + 1])));
+        i = end;
+    }
+    if (bytes.empty()) throw std::invalid_argument("no bytes to find");
+    return bytes;
+}
+
+void AddFolderCommands(CLI::App& app, TRequest& r,
+                       const std::function<void(CLI::App*)>& withNames) {
+    CLI::App* find = app.add_subcommand("find");
+    find->add_option("DIR", r.Dir)->required();
+    find->add_option("PATTERN", r.Patterns);
+    CLI::Option* text = find->add_option("--text", r.Text);
+    CLI::Option* hex = find->add_option("--hex", r.Hex);
+    text->excludes(hex);
+    find->add_flag("--json", r.Json);
+    withNames(find);
+    find->callback([&r] {
+        if (r.Text && r.Text->empty()) throw CLI::ValidationError("--text", "no text to find");
+        if (r.Hex) {
+            try {
+                r.Hex = BytesOfHex(*r.Hex);
+            } catch (const std::invalid_argument& e) {
+                throw CLI::ValidationError("--hex", e.what());
+            }
+        }
+        r.Command = TCommand::Find;
+    });
+
+    CLI::App* duplicates = app.add_subcommand("duplicates");
+    duplicates->add_option("DIR", r.Dir)->required();
+    duplicates->add_flag("--json", r.Json);
+    withNames(duplicates);
+    duplicates->callback([&r] { r.Command = TCommand::Duplicates; });
+}
+
+int RunFolderRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
+    return r.Command == TCommand::Find ? Find(r, out, err) : Duplicates(r, out, err);
+}
+
+}  // namespace kelvorn_cli
