@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "Commands.h"
@@ -59,95 +60,137 @@ std::string SoughtBytes(const TRequest& r) {
     return bytes;
 }
 
-Json UnreadableJson(const std::vector<JFLFile::TJFLUnreadable>& unreadable) {
-    Json list = Json::array();
-    for (const JFLFile::TJFLUnreadable& u : unreadable)
-        list.push_back({{"archive", ShowJFLPath(u.Archive)}, {"error", ShowJFLPath(u.Error)}});
-    return list;
+void Put(std::FILE* out, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void PrintJson(const Json& document, std::FILE* out) {
-    const std::string text = document.dump(2, ' ', true);
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fputc('\n', out);
+// The value as one JSON document's part would show it: indented by two for each level, in
+// ASCII, its lines after the first `depth` levels in.
+std::string Dumped(const Json& value, int depth) {
+    std::string text = value.dump(2, ' ', true), indented;
+    const std::string margin(static_cast<std::size_t>(2 * depth), ' ');
+    for (const char c : text) {
+        indented += c;
+        if (c == '\n') indented += margin;
+    }
+    return indented;
 }
+
+// A document {"folder": ..., LIST: [...], "unreadable": [...]} written as it comes, element by
+// element, so that a folder of many members is never held whole: what find --json and
+// duplicates --json print.
+class TJsonDocument {
+  public:
+    TJsonDocument(std::FILE* out, const std::string& folder, const char* list) : out_(out) {
+        Put(out_,
+            "{\n  \"folder\": " + Dumped(ShowJFLPath(folder), 1) + ",\n  \"" + list + "\": [");
+    }
+    void Add(const Json& element) {
+        Put(out_, (empty_ ? "\n    " : ",\n    ") + Dumped(element, 2));
+        empty_ = false;
+    }
+    void End(const std::vector<JFLFile::TJFLUnreadable>& unreadable) {
+        Json list = Json::array();
+        for (const JFLFile::TJFLUnreadable& u : unreadable)
+            list.push_back({{"archive", ShowJFLPath(u.Archive)}, {"error", ShowJFLPath(u.Error)}});
+        Put(out_, std::string(empty_ ? "]" : "\n  ]") + ",\n  \"unreadable\": " + Dumped(list, 1) +
+                      "\n}\n");
+    }
+
+  private:
+    std::FILE* out_;
+    bool empty_ = true;
+};
 
 constexpr const char* kEndedEarlyMark = "data ends early";
 
-struct TFound {
-    std::string Archive;
-    JFLFile::TJFLFoundMember Member;
+// A row of find's table, as little as it takes to print it once every archive is read.
+struct TFoundRow {
+    std::size_t Archive;  // in the archives met
+    std::int32_t Index;
+    std::string Name;  // Printable
+    std::int64_t Length, FirstHit;
+    bool EndedEarly;
 };
 
 int Find(const TRequest& r, std::FILE* out, std::FILE* err) {
     JFLFile::TJFLFolderQuery query;
     query.Patterns = r.Patterns;
     if (r.Text || r.Hex) query.Content = SoughtBytes(r);
-    std::vector<TFound> found;
+    const bool content = query.Content.has_value();
+    std::optional<TJsonDocument> json;
+    if (r.Json) json.emplace(out, r.Dir, "matches");
+    std::vector<std::string> archives;  // the archives read, relative to the folder
+    std::vector<TFoundRow> rows;
     std::vector<JFLFile::TJFLUnreadable> unreadable;
-    std::int64_t archives = 0, holding = 0;
+    std::int64_t found = 0, holding = 0;
     JFLFile::TJFLFolderSearchSinks sinks;
     sinks.Archive = [&](const JFLFile::TJFLFolderArchive& a,
                         std::vector<JFLFile::TJFLFoundMember>&& members) {
-        ++archives;
-        if (!members.empty()) ++holding;
-        for (JFLFile::TJFLFoundMember& m : members) found.push_back({a.Relative, std::move(m)});
+        archives.push_back(a.Relative);
+        if (members.empty()) return;
+        ++holding;
+        found += static_cast<std::int64_t>(members.size());
+        for (const JFLFile::TJFLFoundMember& m : members) {
+            if (json)
+                json->Add({
+                    {"archive", ShowJFLPath(a.Relative)},
+                    {"index", m.Index},
+                    {"name", m.Shown.Text},
+                    {"name_hex", JFLFile::HexBytes(m.StoredName, "")},
+                    {"length", m.Length},
+                    {"first_hit", content ? Json(m.FirstHit) : Json(nullptr)},
+                });
+            else
+                rows.push_back({archives.size() - 1, m.Index, Printable(m.Name), m.Length,
+                                m.FirstHit, m.EndedEarly});
+        }
     };
     sinks.Unreadable = [&](const JFLFile::TJFLUnreadable& u) {
         unreadable.push_back(u);
+        std::fflush(out);
         PutLine(err, "kelvorn-cli: " + u.Error);
     };
     JFLFile::FindInJFLFolder(r.Dir, query, JFLFile::BoundJFLNames(), sinks);
 
-    const bool content = query.Content.has_value();
-    if (r.Json) {
-        Json matches = Json::array();
-        for (const TFound& f : found)
-            matches.push_back({
-                {"archive", ShowJFLPath(f.Archive)},
-                {"index", f.Member.Index},
-                {"name", f.Member.Shown.Text},
-                {"name_hex", JFLFile::HexBytes(f.Member.StoredName, "")},
-                {"length", f.Member.Length},
-                {"first_hit", content ? Json(f.Member.FirstHit) : Json(nullptr)},
-            });
-        PrintJson({{"folder", ShowJFLPath(r.Dir)},
-                   {"matches", std::move(matches)},
-                   {"unreadable", UnreadableJson(unreadable)}},
-                  out);
-    } else if (!found.empty()) {
+    if (json) {
+        json->End(unreadable);
+    } else if (!rows.empty()) {
         std::vector<TTableColumn> columns = {
             {"Archive", false}, {"Index", true}, {"Name", false}, {"Length", true}};
         if (content) columns.push_back({"First hit", true});
-        std::vector<std::vector<std::string>> rows;
-        rows.reserve(found.size());
-        for (const TFound& f : found) {
-            std::vector<std::string> row = {
-                Printable(f.Archive), JFLFile::Concat("#", f.Member.Index),
-                Printable(f.Member.Name), JFLFile::Concat(f.Member.Length)};
-            if (content) row.push_back(JFLFile::Concat(f.Member.FirstHit));
-            if (f.Member.EndedEarly) row.push_back(kEndedEarlyMark);
-            rows.push_back(std::move(row));
-        }
-        PrintTable(columns, rows, out);
+        std::vector<std::string> shownArchives;
+        for (const std::string& a : archives) shownArchives.push_back(Printable(a));
+        PrintTable(
+            columns, rows.size(),
+            [&](std::size_t i) {
+                const TFoundRow& f = rows[i];
+                std::vector<std::string> row = {shownArchives[f.Archive],
+                                                JFLFile::Concat("#", f.Index), f.Name,
+                                                JFLFile::Concat(f.Length)};
+                if (content) row.push_back(JFLFile::Concat(f.FirstHit));
+                if (f.EndedEarly) row.push_back(kEndedEarlyMark);
+                return row;
+            },
+            out);
     }
     std::fflush(out);
-    std::string summary = "Found " +
-                          Plural(static_cast<std::int64_t>(found.size()), "member", "members") +
-                          JFLFile::Concat(" in ", holding, " of ") +
-                          Plural(archives, "archive", "archives") + " under " + Quoted(r.Dir);
+    std::string summary =
+        "Found " + Plural(found, "member", "members") + JFLFile::Concat(" in ", holding, " of ") +
+        Plural(static_cast<std::int64_t>(archives.size()), "archive", "archives") + " under " +
+        Quoted(r.Dir);
     if (!unreadable.empty())
         summary += JFLFile::Concat(", ", unreadable.size(), " could not be read");
     PutLine(err, summary);
     if (!unreadable.empty()) return kExitUsage;
-    return found.empty() ? kExitFailure : kExitSuccess;
+    return found == 0 ? kExitFailure : kExitSuccess;
 }
 
 int Duplicates(const TRequest& r, std::FILE* out, std::FILE* err) {
     const JFLFile::TJFLDuplicates d = JFLFile::FindJFLDuplicates(r.Dir, JFLFile::BoundJFLNames());
     for (const JFLFile::TJFLUnreadable& u : d.Unreadable) PutLine(err, "kelvorn-cli: " + u.Error);
     if (r.Json) {
-        Json names = Json::array();
+        TJsonDocument json(out, r.Dir, "names");
         for (const JFLFile::TJFLDuplicateName& n : d.Names) {
             Json copies = Json::array();
             for (const JFLFile::TJFLCopy& c : n.Copies)
@@ -155,31 +198,34 @@ int Duplicates(const TRequest& r, std::FILE* out, std::FILE* err) {
                                   {"index", c.Index},
                                   {"length", c.Length},
                                   {"group", c.Group}});
-            names.push_back({{"name", n.Shown.Text},
-                             {"name_hex", JFLFile::HexBytes(n.StoredName, "")},
-                             {"copies", std::move(copies)}});
+            json.Add({{"name", n.Shown.Text},
+                      {"name_hex", JFLFile::HexBytes(n.StoredName, "")},
+                      {"copies", std::move(copies)}});
         }
-        PrintJson({{"folder", ShowJFLPath(r.Dir)},
-                   {"names", std::move(names)},
-                   {"unreadable", UnreadableJson(d.Unreadable)}},
-                  out);
+        json.End(d.Unreadable);
     } else if (!d.Names.empty()) {
-        std::vector<std::vector<std::string>> rows;
-        for (const JFLFile::TJFLDuplicateName& n : d.Names)
-            for (const JFLFile::TJFLCopy& c : n.Copies) {
+        // Every copy's row: its name's place and its own among the name's copies.
+        std::vector<std::pair<std::size_t, std::size_t>> copies;
+        for (std::size_t n = 0; n < d.Names.size(); ++n)
+            for (std::size_t c = 0; c < d.Names[n].Copies.size(); ++c) copies.emplace_back(n, c);
+        PrintTable(
+            {{"Name", false},
+             {"Archive", false},
+             {"Index", true},
+             {"Length", true},
+             {"Group", true}},
+            copies.size(),
+            [&](std::size_t i) {
+                const JFLFile::TJFLDuplicateName& n = d.Names[copies[i].first];
+                const JFLFile::TJFLCopy& c = n.Copies[copies[i].second];
                 std::vector<std::string> row = {
                     Printable(n.Name), Printable(d.Archives[c.Archive].Relative),
                     JFLFile::Concat("#", c.Index), JFLFile::Concat(c.Length),
                     JFLFile::Concat(c.Group)};
                 if (c.EndedEarly) row.push_back(kEndedEarlyMark);
-                rows.push_back(std::move(row));
-            }
-        PrintTable({{"Name", false},
-                    {"Archive", false},
-                    {"Index", true},
-                    {"Length", true},
-                    {"Group", true}},
-                   rows, out);
+                return row;
+            },
+            out);
     }
     std::fflush(out);
     const auto differing =

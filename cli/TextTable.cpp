@@ -17,13 +17,15 @@ std::size_t DisplayWidth(const std::string& s) {
     return width;
 }
 
-void PrintTable(const std::vector<TTableColumn>& columns,
-                const std::vector<std::vector<std::string>>& rows, std::FILE* out) {
+void PrintTable(const std::vector<TTableColumn>& columns, std::size_t rows,
+                const std::function<std::vector<std::string>(std::size_t)>& row, std::FILE* out) {
     std::vector<std::size_t> widths(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = DisplayWidth(columns[c].Title);
-    for (const std::vector<std::string>& row : rows)
-        for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c)
-            widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::vector<std::string> cells = row(i);
+        for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
+    }
     std::string line;
     const auto put = [&](const std::vector<std::string>& cells) {
         line.clear();
@@ -44,7 +46,7 @@ void PrintTable(const std::vector<TTableColumn>& columns,
     std::vector<std::string> titles;
     for (const TTableColumn& c : columns) titles.push_back(c.Title);
     put(titles);
-    for (const std::vector<std::string>& row : rows) put(row);
+    for (std::size_t i = 0; i < rows; ++i) put(row(i));
 }
 
 }  // namespace kelvorn_cli

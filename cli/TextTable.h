@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ struct TTableColumn {
 };
 
 // The titles, then one line per row, columns two blanks apart and each as wide as its widest
-// cell; a row's cell past the columns (its note, e.g. "data ends early") follows its last
-// column. Cells are printed as they are: make names safe first (Printable).
-void PrintTable(const std::vector<TTableColumn>& columns,
-                const std::vector<std::vector<std::string>>& rows, std::FILE* out);
+// cell; a row's cells past the columns (its note, e.g. "data ends early") follow its last
+// column. row(i) gives row i's cells, once to measure them and once to print them, so that a
+// table of many rows is never held as text whole. Cells are printed as they are: make names
+// safe first (Printable).
+void PrintTable(const std::vector<TTableColumn>& columns, std::size_t rows,
+                const std::function<std::vector<std::string>(std::size_t)>& row, std::FILE* out);
 
 }  // namespace kelvorn_cli

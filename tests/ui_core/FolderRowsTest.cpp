@@ -1,0 +1,202 @@
+// The folder window's table: every member of every archive of a game folder and a row for each
+// archive that could not be read; the filter, the names several archives hold, a find in
+// members' narrowing, sorting by each column and type-ahead.
+#include <gtest/gtest.h>
+
+#include "FolderRows.h"
+#include "TestSupport.h"
+
+namespace kelvorn_test {
+namespace {
+
+using kelvorn_ui::TFolderColumn;
+using kelvorn_ui::TFolderRows;
+
+#ifdef _WIN32
+constexpr bool kCaseBlind = true;
+#else
+constexpr bool kCaseBlind = false;
+#endif
+
+JFLFile::TJFLFileEntries Table(const std::vector<std::pair<std::string, std::int32_t>>& members) {
+    JFLFile::TJFLFileEntries table;
+    std::int32_t offset = 500;
+    for (const auto& [name, size] : members) {
+        JFLFile::TJFLFileEntry e;
+        e.Name = JFLFile::MakeJFLFileName(name);
+        e.Offset = offset;
+        e.Size = size;
+        offset += size + 1;
+        table.push_back(e);
+    }
+    return table;
+}
+
+// The rows shown, as "archive #index".
+std::vector<std::string> Shown(const TFolderRows& rows) {
+    std::vector<std::string> shown;
+    for (std::int32_t at = 0; at < rows.ShownCount(); ++at)
+        shown.push_back(rows.Cell(at, TFolderColumn::Archive) + " " +
+                        rows.Cell(at, TFolderColumn::Index));
+    return shown;
+}
+
+// Three archives in the folder's order, the second one unreadable, and what a duplicates run
+// over them finds: intro.bmp the same in both, dlg.txt differing.
+class FolderRows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        rows.AddArchive("sprites.jfl",
+                        Table({{"intro.bmp", 40}, {"Logo.bmp", 5}, {"dlg.txt", 300}}), {});
+        rows.AddUnreadable("broken.jfl", "Damaged archive \"g/broken.jfl\": its table ...");
+        rows.AddArchive("Patch.jfl", Table({{"dlg.txt", 9}, {"intro.bmp", -1}, {"new.wav", 70}}),
+                        {});
+        duplicates.Archives = {{"g/sprites.jfl", "sprites.jfl"}, {"g/Patch.jfl", "Patch.jfl"}};
+        duplicates.Names = {
+            {"intro.bmp", "intro.bmp", {}, {{0, 0, 40, false, 1}, {1, 1, 40, false, 1}}},
+            {"dlg.txt", "dlg.txt", {}, {{0, 2, 300, false, 1}, {1, 0, 9, false, 2}}}};
+    }
+    TFolderRows rows;
+    JFLFile::TJFLDuplicates duplicates;
+};
+
+TEST_F(FolderRows, EveryColumnOfAMemberAndOfAnArchiveThatCouldNotBeRead) {
+    EXPECT_EQ(rows.RowCount(), 7);
+    EXPECT_EQ(rows.ArchiveCount(), 3);
+    rows.SetChecked(0, 2, 1234, false, "");
+    rows.SetChecked(2, 2, 60, true, "data ends early");
+    rows.SetCopies(duplicates);
+    const std::vector<std::vector<std::string>> expected = {
+        {"sprites.jfl", "#0", "intro.bmp", "", "41", "500", "", "2, same", ""},
+        {"sprites.jfl", "#1", "Logo.bmp", "", "6", "541", "", "", ""},
+        {"sprites.jfl", "#2", "dlg.txt", "1234", "301", "547", "ok", "2, differs", ""},
+        {"broken.jfl", "", "", "", "", "", "Damaged archive \"g/broken.jfl\": its table ...", "",
+         ""},
+        {"Patch.jfl", "#0", "dlg.txt", "", "10", "500", "", "2, differs", ""},
+        {"Patch.jfl", "#1", "intro.bmp", "", "0", "510", "", "2, same", ""},
+        {"Patch.jfl", "#2", "new.wav", "60", "71", "510", "data ends early", "", ""},
+    };
+    ASSERT_EQ(rows.ShownCount(), 7);
+    for (std::int32_t at = 0; at < rows.ShownCount(); ++at) {
+        std::vector<std::string> cells;
+        for (int c = 0; c <= static_cast<int>(TFolderColumn::FirstHit); ++c)
+            cells.push_back(rows.Cell(at, static_cast<TFolderColumn>(c)));
+        EXPECT_EQ(cells, expected[static_cast<std::size_t>(at)]) << "row " << at;
+    }
+    EXPECT_EQ(rows.RowOf(2, 1), 5);
+    EXPECT_EQ(rows.RowOf(1, 0), -1) << "an unreadable archive has no entries";
+    EXPECT_EQ(rows.RowOf(0, 3), -1);
+}
+
+TEST_F(FolderRows, FilterViewsAndSortKeepTheRowsPeopleAskFor) {
+    rows.SetCopies(duplicates);
+    struct {
+        const char* Label;
+        std::string Filter;
+        bool DuplicatesOnly;
+        std::vector<kelvorn_ui::TFolderHit> Hits;  // none: no find in members
+        std::vector<TFolderColumn> Clicks;
+        std::vector<std::string> Shown;
+    } const cases[] = {
+        {"the folder's order",
+         "",
+         false,
+         {},
+         {},
+         {"sprites.jfl #0", "sprites.jfl #1", "sprites.jfl #2", "broken.jfl ", "Patch.jfl #0",
+          "Patch.jfl #1", "Patch.jfl #2"}},
+        {"a wildcard pattern",
+         "*.bmp",
+         false,
+         {},
+         {},
+         {"sprites.jfl #0", "sprites.jfl #1", "Patch.jfl #1"}},
+        {"plain text anywhere in the name, letters as the system compares them",
+         "logo",
+         false,
+         {},
+         {},
+         kCaseBlind ? std::vector<std::string>{"sprites.jfl #1"} : std::vector<std::string>{}},
+        {"the names several archives hold",
+         "",
+         true,
+         {},
+         {},
+         {"sprites.jfl #0", "sprites.jfl #2", "Patch.jfl #0", "Patch.jfl #1"}},
+        {"and a filter", "dlg*", true, {}, {}, {"sprites.jfl #2", "Patch.jfl #0"}},
+        {"a find in members",
+         "",
+         false,
+         {{2, 2, 17}, {0, 1, 3}},
+         {},
+         {"sprites.jfl #1", "Patch.jfl #2"}},
+        {"a find in members by its first hit",
+         "",
+         false,
+         {{2, 2, 17}, {0, 1, 3}, {0, 0, 9}},
+         {TFolderColumn::FirstHit},
+         {"sprites.jfl #1", "sprites.jfl #0", "Patch.jfl #2"}},
+        {"by archive, letters without case, then the folder's order",
+         "",
+         false,
+         {},
+         {TFolderColumn::Archive},
+         {"broken.jfl ", "Patch.jfl #0", "Patch.jfl #1", "Patch.jfl #2", "sprites.jfl #0",
+          "sprites.jfl #1", "sprites.jfl #2"}},
+        {"by name, reversed",
+         "*.*",
+         false,
+         {},
+         {TFolderColumn::Name, TFolderColumn::Name},
+         {"Patch.jfl #2", "sprites.jfl #1", "Patch.jfl #1", "sprites.jfl #0", "Patch.jfl #0",
+          "sprites.jfl #2"}},
+        {"by stored bytes",
+         "*.bmp",
+         false,
+         {},
+         {TFolderColumn::Stored},
+         {"Patch.jfl #1", "sprites.jfl #1", "sprites.jfl #0"}},
+        {"by copies",
+         "",
+         false,
+         {},
+         {TFolderColumn::Copies},
+         {"broken.jfl ", "sprites.jfl #1", "Patch.jfl #2", "sprites.jfl #0", "Patch.jfl #1",
+          "sprites.jfl #2", "Patch.jfl #0"}},
+        {"\"#\" gives the order back",
+         "",
+         false,
+         {},
+         {TFolderColumn::Name, TFolderColumn::Index},
+         {"sprites.jfl #0", "sprites.jfl #1", "sprites.jfl #2", "broken.jfl ", "Patch.jfl #0",
+          "Patch.jfl #1", "Patch.jfl #2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        rows.Arrange("", TFolderColumn::Index, false);
+        rows.SetDuplicatesOnly(c.DuplicatesOnly);
+        if (c.Hits.empty())
+            rows.ClearHits();
+        else
+            rows.SetHits(c.Hits);
+        rows.SetFilter(c.Filter);
+        for (const TFolderColumn column : c.Clicks) rows.SortBy(column);
+        EXPECT_EQ(Shown(rows), c.Shown);
+        for (std::int32_t at = 0; at < rows.ShownCount(); ++at)
+            EXPECT_EQ(rows.PositionOf(rows.ShownRow(at)), at);
+    }
+    rows.SetHits({{0, 1, 3}});
+    EXPECT_EQ(rows.Cell(0, TFolderColumn::FirstHit), "3");
+    rows.ClearHits();
+    EXPECT_EQ(rows.Cell(1, TFolderColumn::FirstHit), "");
+}
+
+TEST_F(FolderRows, TypingSelectsTheNextNameThatStartsSo) {
+    EXPECT_EQ(rows.FindByPrefix("INT", -1), 0);
+    EXPECT_EQ(rows.FindByPrefix("int", 0), 5);
+    EXPECT_EQ(rows.FindByPrefix("int", 5), 0) << "round again";
+    EXPECT_EQ(rows.FindByPrefix("zzz", 0), -1);
+}
+
+}  // namespace
+}  // namespace kelvorn_test
