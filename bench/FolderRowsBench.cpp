@@ -3,11 +3,14 @@
 // keystroke and one sort on all of them. Prints one line of figures:
 //
 //   kelvorn-folder-rows-bench DIR [--filter PATTERN]
-//   rows=N tables=S filter_ms=MS plain_ms=MS sort_ms=MS peak_kib=N
+//   rows=N tables=S filter_ms=MS plain_ms=MS first_sort_ms=MS sort_ms=MS sorted_filter_ms=MS
+//   peak_kib=N
 //
 // tables: from the start until every table is in the rows; filter_ms: the filter PATTERN
 // (default "*1*"); plain_ms: the filter "123" (plain text, found anywhere in the name);
-// sort_ms: a click on the Name header; peak_kib: the process's peak resident memory.
+// first_sort_ms: the first click on the Name header, which works out the names' order;
+// sort_ms: a click on it once that order is known; sorted_filter_ms: the filter PATTERN while
+// sorted by name; peak_kib: the process's peak resident memory.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -79,8 +82,17 @@ int main(int argc, char* argv[]) {
     rows.SetFilter("");
     t = Clock::now();
     rows.SortBy(kelvorn_ui::TFolderColumn::Name);
+    const double firstSortMs = Ms(t);
+    rows.SortBy(kelvorn_ui::TFolderColumn::Index);
+    t = Clock::now();
+    rows.SortBy(kelvorn_ui::TFolderColumn::Name);
     const double sortMs = Ms(t);
-    std::printf("rows=%d tables=%.4f filter_ms=%.1f plain_ms=%.1f sort_ms=%.1f peak_kib=%ld\n",
-                rows.RowCount(), tables, filterMs, plainMs, sortMs, PeakKib());
+    t = Clock::now();
+    rows.SetFilter(pattern);
+    const double sortedFilterMs = Ms(t);
+    std::printf(
+        "rows=%d tables=%.4f filter_ms=%.1f plain_ms=%.1f first_sort_ms=%.1f sort_ms=%.1f "
+        "sorted_filter_ms=%.1f peak_kib=%ld\n",
+        rows.RowCount(), tables, filterMs, plainMs, firstSortMs, sortMs, sortedFilterMs, PeakKib());
     return 0;
 }

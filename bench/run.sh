@@ -339,7 +339,7 @@ wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
 R_PACK=n/a R_PACK_SYNC=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 R_FIND_TEXT=n/a R_FIND_ALL=n/a LIST_ALL_S=n/a DUPS_S=n/a FOLDER_PEAK=n/a
-FR_TABLES=n/a FR_FILTER=n/a FR_PLAIN=n/a FR_SORT=n/a FR_PEAK=n/a
+FR_TABLES=n/a FR_FILTER=n/a FR_PLAIN=n/a FR_FIRST_SORT=n/a FR_SORT=n/a FR_SORTED_FILTER=n/a FR_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 # The trees only the comparisons asked for need.
@@ -354,7 +354,8 @@ if wanted small_pack || wanted small_unpack || wanted window_unpack; then
 fi
 
 echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
-echo "  tree: $game_mib MiB in $game_files files; small files: $SMALL_COUNT"
+[[ -z $GAME ]] || echo "  tree: $game_mib MiB in $game_files files"
+[[ -z $SMALL ]] || echo "  small files: $SMALL_COUNT"
 printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
 if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
@@ -480,11 +481,15 @@ if wanted folder; then
         figures=()
         for ((i = 0; i < PAIRS; i++)); do figures+=("$("$FROWS" "$FOLDER_GAME")"); done
         pick() { printf '%s\n' "${figures[@]}" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | median; }
-        FR_TABLES=$(pick tables) FR_FILTER=$(pick filter_ms) FR_PLAIN=$(pick plain_ms)
-        FR_SORT=$(pick sort_ms) FR_PEAK=$(mib "$(pick peak_kib)")
+        FR_TABLES=$(pick tables) FR_FILTER=$(pick " filter_ms") FR_PLAIN=$(pick plain_ms)
+        FR_FIRST_SORT=$(pick first_sort_ms) FR_SORT=$(pick " sort_ms")
+        FR_SORTED_FILTER=$(pick sorted_filter_ms) FR_PEAK=$(mib "$(pick peak_kib)")
         printf '%-34s %9.3f s\n' "folder rows: every table read" "$FR_TABLES"
         printf '%-34s %9s ms\n' "folder rows: filter \"*1*\"" "$FR_FILTER" \
-            "folder rows: filter \"123\"" "$FR_PLAIN" "folder rows: sort by name" "$FR_SORT"
+            "folder rows: filter \"123\"" "$FR_PLAIN" \
+            "folder rows: first sort by name" "$FR_FIRST_SORT" \
+            "folder rows: sort by name again" "$FR_SORT" \
+            "folder rows: filter, sorted by name" "$FR_SORTED_FILTER"
         printf '%-34s %9s MiB\n' "folder rows, peak memory" "$FR_PEAK"
     else
         say "no folder rows driver at $FROWS: its figures are left out"
@@ -559,7 +564,8 @@ echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK
     "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \
     "find_text=$R_FIND_TEXT find_all_vs_list=$R_FIND_ALL list_all_s=$LIST_ALL_S duplicates_s=$DUPS_S" \
     "folder_peak=${FOLDER_PEAK}MiB folder=${FOLDER_ARCHIVES}/${FOLDER_MB}MiB/${FOLDER_COUNT}" \
-    "fr_tables_s=$FR_TABLES fr_filter_ms=$FR_FILTER fr_plain_ms=$FR_PLAIN fr_sort_ms=$FR_SORT" \
+    "fr_tables_s=$FR_TABLES fr_filter_ms=$FR_FILTER fr_plain_ms=$FR_PLAIN" \
+    "fr_first_sort_ms=$FR_FIRST_SORT fr_sort_ms=$FR_SORT fr_sorted_filter_ms=$FR_SORTED_FILTER" \
     "fr_peak=${FR_PEAK}MiB" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

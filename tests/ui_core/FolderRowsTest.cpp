@@ -3,7 +3,12 @@
 // members' narrowing, sorting by each column and type-ahead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include "FolderRows.h"
+#include "MemberPatterns.h"
 #include "TestSupport.h"
 
 namespace kelvorn_test {
@@ -196,6 +201,82 @@ TEST_F(FolderRows, TypingSelectsTheNextNameThatStartsSo) {
     EXPECT_EQ(rows.FindByPrefix("int", 0), 5);
     EXPECT_EQ(rows.FindByPrefix("int", 5), 0) << "round again";
     EXPECT_EQ(rows.FindByPrefix("zzz", 0), -1);
+}
+
+// Many names alike in their first sixteen bytes, in letter case, or altogether, in several
+// archives: the order and the filters worked out quickly must be the plain rules' own.
+class ManyNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::mt19937 random(11);
+        const std::vector<std::string> parts = {"a", "A", "b", "B", "1", ".", "_", "\xC3\xA9", "z"};
+        for (int archive = 0; archive < 3; ++archive) {
+            std::vector<std::pair<std::string, std::int32_t>> members;
+            for (int i = 0; i < 700; ++i) {
+                std::string name = random() % 2 ? "sprites/Characte" : "";
+                const std::size_t n = random() % 12;
+                for (std::size_t k = 0; k < n; ++k) name += parts[random() % parts.size()];
+                if (name.empty()) name = "x";
+                members.emplace_back(name, 0);
+                names.push_back(name);
+            }
+            rows.AddArchive("a" + std::to_string(archive) + ".jfl", Table(members), {});
+        }
+    }
+    std::vector<std::string> ShownNames() const {
+        std::vector<std::string> shown;
+        for (std::int32_t at = 0; at < rows.ShownCount(); ++at)
+            shown.push_back(rows.Shown(at).Name);
+        return shown;
+    }
+    TFolderRows rows;
+    std::vector<std::string> names;  // in the folder's order
+};
+
+TEST_F(ManyNames, NamesSortByTheirLettersThenTheirBytesThenTheFoldersOrder) {
+    const auto folded = [](std::string s) {
+        for (char& c : s) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        return s;
+    };
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::string fa = folded(names[a]), fb = folded(names[b]);
+        return fa != fb ? fa < fb : names[a] < names[b];
+    });
+    std::vector<std::string> expected;
+    for (const std::size_t i : order) expected.push_back(names[i]);
+    rows.SortBy(TFolderColumn::Name);
+    EXPECT_EQ(ShownNames(), expected);
+    // Ties keep the folder's order: the rows of one name come in row order.
+    for (std::int32_t at = 1; at < rows.ShownCount(); ++at)
+        if (rows.Shown(at).Name == rows.Shown(at - 1).Name) {
+            EXPECT_LT(rows.ShownRow(at - 1), rows.ShownRow(at));
+        }
+    rows.SortBy(TFolderColumn::Name);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(ShownNames(), expected);
+}
+
+TEST_F(ManyNames, EveryFilterKeepsWhatThePatternRuleMatches) {
+    for (const std::string filter : {"a", "Ab", "*a", "b*", "*1.*", "**z**", "*", "a?b*", "?",
+                                     "sprites/*b", "\xC3\xA9", "*\xC3\xA9", "Characte*"}) {
+        SCOPED_TRACE(filter);
+        const bool wildcard = filter.find_first_of("*?") != std::string::npos;
+        std::vector<std::string> expected;
+        for (const std::string& n : names)
+            if (JFLFile::MatchesMemberPattern(n, wildcard ? filter : "*" + filter + "*"))
+                expected.push_back(n);
+        for (const TFolderColumn column : {TFolderColumn::Index, TFolderColumn::Name}) {
+            rows.Arrange(filter, column, false);
+            std::vector<std::string> shown = ShownNames();
+            if (column == TFolderColumn::Name) {
+                std::sort(shown.begin(), shown.end());
+                std::sort(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(shown, expected);
+        }
+    }
 }
 
 }  // namespace

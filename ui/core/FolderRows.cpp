@@ -1,6 +1,7 @@
 #include "FolderRows.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "LogLine.h"
 #include "MemberPatterns.h"
@@ -15,13 +16,105 @@ char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string Folded(std::string s) {
-    for (char& c : s) c = Fold(c);
-    return s;
-}
-
 bool HasWildcard(const std::string& pattern) {
     return pattern.find_first_of("*?") != std::string::npos;
+}
+
+// Eight bytes of a text from `at` on, letters folded, as a number that orders as the bytes do
+// (a text that ends sooner sorts first: names hold no NUL).
+std::uint64_t FoldedDigit(const std::string& text, std::size_t at) {
+    std::uint64_t digit = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const auto byte =
+            at + k < text.size() ? static_cast<unsigned char>(Fold(text[at + k])) : 0u;
+        digit = digit << 8 | byte;
+    }
+    return digit;
+}
+
+// Row numbers ordered by texts: letters without regard to case, then byte for byte, then the
+// rows' own order. The first sixteen folded bytes of each text, as two numbers, are sorted by
+// their digits (a pass per 16 bits, none where every text has the same digit), which costs a
+// few passes over the rows whatever their number; only the texts that tie on those sixteen
+// bytes are compared whole.
+template <class Text>
+void SortByText(std::vector<std::int32_t>& order, Text&& text) {
+    struct TItem {
+        std::uint64_t High, Low;  // folded bytes 0 to 7 and 8 to 15
+        std::int32_t Row;
+    };
+    std::vector<TItem> items(order.size()), spare(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& t = text(order[i]);
+        items[i] = {FoldedDigit(t, 0), FoldedDigit(t, 8), order[i]};
+    }
+    // Least significant digit first; each pass keeps the order of the one before among equal
+    // digits, and the first keeps `order`'s.
+    std::vector<std::uint32_t> count(65537);
+    for (int pass = 0; pass < 8; ++pass) {
+        const int shift = pass % 4 * 16;
+        const auto digit = [&](const TItem& it) {
+            return static_cast<std::size_t>((pass < 4 ? it.Low : it.High) >> shift & 0xFFFF);
+        };
+        std::fill(count.begin(), count.end(), 0);
+        for (const TItem& it : items) ++count[digit(it) + 1];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        for (const TItem& it : items) spare[count[digit(it)]++] = it;
+        items.swap(spare);
+    }
+    const auto tied = [](const TItem& a, const TItem& b) {
+        return a.High == b.High && a.Low == b.Low;
+    };
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t end = i + 1;
+        while (end < items.size() && tied(items[end], items[i])) ++end;
+        if (end - i > 1)
+            std::sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                      items.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const TItem& a, const TItem& b) {
+                          const std::string &ta = text(a.Row), &tb = text(b.Row);
+                          for (std::size_t k = 16; k < ta.size() && k < tb.size(); ++k) {
+                              const auto ca = static_cast<unsigned char>(Fold(ta[k])),
+                                         cb = static_cast<unsigned char>(Fold(tb[k]));
+                              if (ca != cb) return ca < cb;
+                          }
+                          if (ta.size() != tb.size()) return ta.size() < tb.size();
+                          return ta != tb ? ta < tb : a.Row < b.Row;
+                      });
+        i = end;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = items[i].Row;
+}
+
+// Row numbers ordered by a number each (then the rows' own order).
+template <class Key>
+void SortByNumber(std::vector<std::int32_t>& order, Key&& key) {
+    std::vector<std::pair<std::int64_t, std::int32_t>> keyed;
+    keyed.reserve(order.size());
+    for (const std::int32_t r : order) keyed.emplace_back(key(r), r);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+}
+
+// A filter as the quickest test that gives what MatchesMemberPatternKey gives: a pattern whose
+// only wildcards are "*" at its ends is a test of the name's start, end or middle.
+struct TFilterTest {
+    enum { kStarts, kEnds, kContains, kPattern } Kind = kPattern;
+    std::string Text;  // the pattern without its stars (kPattern: the whole pattern)
+};
+
+TFilterTest FilterTest(const std::string& key, bool anywhere) {
+    if (anywhere) return {TFilterTest::kContains, key};
+    std::size_t lo = 0, hi = key.size();
+    while (lo < hi && key[lo] == '*') ++lo;
+    while (hi > lo && key[hi - 1] == '*') --hi;
+    const std::string middle = key.substr(lo, hi - lo);
+    if (middle.empty() || middle.find_first_of("*?") != std::string::npos)
+        return {TFilterTest::kPattern, key};
+    if (lo > 0 && hi < key.size()) return {TFilterTest::kContains, middle};
+    if (lo > 0) return {TFilterTest::kEnds, middle};
+    return {TFilterTest::kStarts, middle};
 }
 
 }  // namespace
@@ -56,28 +149,33 @@ std::int32_t TFolderRows::AddArchive(const std::string& relative,
     const auto archive = static_cast<std::int32_t>(archives_.size());
     archives_.push_back(relative);
     firstRow_.push_back(RowCount());
-    std::unordered_map<std::string, std::int32_t> seen;
     // Room for this archive, growing as a vector grows: an exact reserve per archive would move
     // every row of the archives before at each one.
     if (rows_.capacity() < rows_.size() + entries.size())
         rows_.reserve(std::max(rows_.size() + entries.size(), 2 * rows_.capacity()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JFLFile::TJFLFileEntry& e = entries[i];
+        const auto number = static_cast<std::int32_t>(rows_.size());
         TFolderRow row;
         row.Archive = archive;
-        TArchiveRow& m = row.Member;
-        m.Index = static_cast<std::int32_t>(i);
-        m.Stored = JFLFile::ConvertJFLFileNameToString(e.Name);
-        m.Occurrence = seen[m.Stored]++;
-        m.Offset = e.Offset;
-        m.Size = e.Size;
-        JFLFile::TShownName shown = JFLFile::ShowJFLName(m.Stored, names);
-        m.Shown = std::move(shown.Text);
-        m.NameIsText = shown.IsText;
-        std::string key = JFLFile::FileNameKey(m.Shown);
-        keys_.push_back(key == m.Shown ? std::string() : std::move(key));
+        row.Index = static_cast<std::int32_t>(i);
+        row.Offset = e.Offset;
+        row.Size = e.Size;
+        std::string stored = JFLFile::ConvertJFLFileNameToString(e.Name);
+        JFLFile::TShownName shown = JFLFile::ShowJFLName(stored, names);
+        row.Name = std::move(shown.Text);
+        row.NameIsText = shown.IsText;
+        if (row.Name != stored) stored_.emplace(number, std::move(stored));
+        std::string key = JFLFile::FileNameKey(row.Name);
+        if (key != row.Name) {
+            if (keys_.empty()) keys_.resize(rows_.size());
+            keys_.push_back(std::move(key));
+        } else if (!keys_.empty()) {
+            keys_.emplace_back();
+        }
         rows_.push_back(std::move(row));
     }
+    ForgetAll();
     Arrange();
     return archive;
 }
@@ -86,13 +184,14 @@ std::int32_t TFolderRows::AddUnreadable(const std::string& relative, const std::
     const auto archive = static_cast<std::int32_t>(archives_.size());
     archives_.push_back(relative);
     firstRow_.push_back(RowCount());
+    states_[RowCount()] = error;
     TFolderRow row;
     row.Archive = archive;
-    row.Member.Index = -1;
-    row.Member.Damaged = true;
-    row.Member.State = error;
+    row.Index = -1;
+    row.Damaged = true;
     rows_.push_back(std::move(row));
-    keys_.emplace_back();
+    if (!keys_.empty()) keys_.emplace_back();
+    ForgetAll();
     Arrange();
     return archive;
 }
@@ -101,10 +200,17 @@ void TFolderRows::Clear() {
     archives_.clear();
     rows_.clear();
     firstRow_.clear();
+    stored_.clear();
+    states_.clear();
     keys_.clear();
     narrowed_ = false;
     copiesKnown_ = false;
+    ForgetAll();
     Arrange();
+}
+
+void TFolderRows::ForgetAll() {
+    for (std::vector<std::int32_t>& order : orders_) order.clear();
 }
 
 std::int32_t TFolderRows::RowOf(std::int32_t archive, std::int32_t entry) const {
@@ -115,15 +221,50 @@ std::int32_t TFolderRows::RowOf(std::int32_t archive, std::int32_t entry) const 
     return row < end && !rows_[Size(row)].Unreadable() ? row : -1;
 }
 
+std::string TFolderRows::StoredName(std::int32_t row) const {
+    const auto found = stored_.find(row);
+    return found != stored_.end() ? found->second : rows_[Size(row)].Name;
+}
+
+std::vector<TMemberKey> TFolderRows::KeysOf(const std::vector<std::int32_t>& rows) const {
+    // Each archive's entries counted by name once, as far as the last row asked for.
+    std::unordered_map<std::int32_t, std::int32_t> last;  // archive -> its last row asked for
+    for (const std::int32_t r : rows) {
+        std::int32_t& l = last.try_emplace(rows_[Size(r)].Archive, r).first->second;
+        l = std::max(l, r);
+    }
+    std::unordered_map<std::int32_t, std::int32_t> occurrence;  // row -> its occurrence
+    for (const auto& [archive, end] : last) {
+        std::unordered_map<std::string, std::int32_t> seen;
+        for (std::int32_t r = firstRow_[Size(archive)]; r <= end; ++r)
+            occurrence[r] = seen[StoredName(r)]++;
+    }
+    std::vector<TMemberKey> keys;
+    keys.reserve(rows.size());
+    for (const std::int32_t r : rows) keys.push_back({StoredName(r), occurrence[r]});
+    return keys;
+}
+
+const std::string& TFolderRows::StateOf(std::int32_t row) const {
+    static const std::string kNone;
+    const auto found = states_.find(row);
+    return found == states_.end() ? kNone : found->second;
+}
+
 void TFolderRows::SetChecked(std::int32_t archive, std::int32_t entry, std::int64_t length,
                              bool damage, const std::string& state) {
     const std::int32_t row = RowOf(archive, entry);
     if (row < 0) return;
-    TArchiveRow& m = rows_[Size(row)].Member;
-    m.Checked = true;
-    m.Length = length;
-    m.Damaged = damage;
-    m.State = state;
+    TFolderRow& r = rows_[Size(row)];
+    r.Checked = true;
+    r.Length = length;
+    r.Damaged = damage;
+    if (state.empty())
+        states_.erase(row);
+    else
+        states_[row] = state;
+    Forget(TFolderColumn::Length);
+    Forget(TFolderColumn::State);
 }
 
 void TFolderRows::SetCopies(const JFLFile::TJFLDuplicates& duplicates) {
@@ -145,6 +286,7 @@ void TFolderRows::SetCopies(const JFLFile::TJFLDuplicates& duplicates) {
         }
     }
     copiesKnown_ = true;
+    Forget(TFolderColumn::Copies);
     Arrange();
 }
 
@@ -165,6 +307,7 @@ void TFolderRows::SetHits(const std::vector<TFolderHit>& hits) {
         if (row >= 0) rows_[Size(row)].FirstHit = hit.FirstHit;
     }
     narrowed_ = true;
+    Forget(TFolderColumn::FirstHit);
     Arrange();
 }
 
@@ -172,6 +315,7 @@ void TFolderRows::ClearHits() {
     for (TFolderRow& row : rows_) row.FirstHit = -1;
     narrowed_ = false;
     if (sortColumn_ == TFolderColumn::FirstHit) sortColumn_ = TFolderColumn::Index;
+    Forget(TFolderColumn::FirstHit);
     Arrange();
 }
 
@@ -191,86 +335,103 @@ void TFolderRows::Arrange(const std::string& filter, TFolderColumn column, bool 
     Arrange();
 }
 
-bool TFolderRows::Kept(const TFolderRow& row, std::size_t i, const std::string& key,
-                       bool anywhere) const {
-    if (narrowed_ && row.FirstHit < 0) return false;
-    if (duplicatesOnly_ && row.CopyArchives < 2) return false;
-    if (filter_.empty()) return true;
-    if (row.Unreadable()) return false;
-    const std::string& name = keys_[i].empty() ? row.Member.Shown : keys_[i];
-    // Plain text is looked for as it is, the quickest way through many rows; both sides are
-    // text, so it cannot be found in the middle of a character.
-    if (anywhere) return name.find(key) != std::string::npos;
-    return JFLFile::MatchesMemberPattern(row.Member.Shown, filter_);
+void TFolderRows::PrepareOrder(TFolderColumn column) {
+    Order(column);
+}
+
+const std::vector<std::int32_t>& TFolderRows::Order(TFolderColumn column) {
+    std::vector<std::int32_t>& order = orders_[static_cast<std::size_t>(column)];
+    if (order.size() == rows_.size()) return order;
+    order.resize(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto by = [&](auto key) {
+        SortByNumber(order, [&](std::int32_t r) { return key(rows_[Size(r)]); });
+    };
+    switch (column) {
+        case TFolderColumn::Index:
+            break;
+        case TFolderColumn::Archive: {
+            // The archives in order of their paths, each one's rows together as they are.
+            std::vector<std::int32_t> archives(archives_.size());
+            std::iota(archives.begin(), archives.end(), 0);
+            SortByText(archives,
+                       [this](std::int32_t a) -> const std::string& { return archives_[Size(a)]; });
+            order.clear();
+            for (const std::int32_t a : archives) {
+                const std::int32_t end =
+                    a + 1 < ArchiveCount() ? firstRow_[Size(a + 1)] : RowCount();
+                for (std::int32_t r = firstRow_[Size(a)]; r < end; ++r) order.push_back(r);
+            }
+            break;
+        }
+        case TFolderColumn::Name:
+            SortByText(order, [this](std::int32_t r) -> const std::string& {
+                return rows_[Size(r)].Name;
+            });
+            break;
+        case TFolderColumn::Length:
+            by([](const TFolderRow& r) { return r.Length; });
+            break;
+        case TFolderColumn::Stored:
+            by([](const TFolderRow& r) { return r.StoredBytes(); });
+            break;
+        case TFolderColumn::Offset:
+            by([](const TFolderRow& r) { return std::int64_t{r.Offset}; });
+            break;
+        case TFolderColumn::State:
+            std::stable_sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
+                const bool da = rows_[Size(a)].Damaged, db = rows_[Size(b)].Damaged;
+                return da != db ? da < db : StateOf(a) < StateOf(b);
+            });
+            break;
+        case TFolderColumn::Copies:
+            by([](const TFolderRow& r) {
+                return std::int64_t{r.CopyArchives} * 2 + (r.CopiesDiffer ? 1 : 0);
+            });
+            break;
+        case TFolderColumn::FirstHit:
+            by([](const TFolderRow& r) { return r.FirstHit; });
+            break;
+    }
+    return order;
 }
 
 void TFolderRows::Arrange() {
     shown_.clear();
     shown_.reserve(rows_.size());
     const bool anywhere = !filter_.empty() && !HasWildcard(filter_);
-    const std::string key = anywhere ? JFLFile::FileNameKey(filter_) : std::string();
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (Kept(rows_[i], i, key, anywhere)) shown_.push_back(static_cast<std::int32_t>(i));
-
-    const auto by = [this](auto less) {
-        std::stable_sort(shown_.begin(), shown_.end(), [&](std::int32_t a, std::int32_t b) {
-            return less(rows_[Size(a)], rows_[Size(b)]);
-        });
+    const TFilterTest test =
+        FilterTest(filter_.empty() ? std::string() : JFLFile::FileNameKey(filter_), anywhere);
+    const auto kept = [&](std::int32_t r) {
+        const TFolderRow& row = rows_[Size(r)];
+        if (narrowed_ && row.FirstHit < 0) return false;
+        if (duplicatesOnly_ && row.CopyArchives < 2) return false;
+        if (filter_.empty()) return true;
+        if (row.Unreadable()) return false;
+        // Both sides are text: what is found byte for byte is found character for character.
+        const std::string_view name = KeyOfName(Size(r));
+        switch (test.Kind) {
+            case TFilterTest::kStarts:
+                return name.starts_with(test.Text);
+            case TFilterTest::kEnds:
+                return name.ends_with(test.Text);
+            case TFilterTest::kContains:
+                return name.find(test.Text) != std::string_view::npos;
+            case TFilterTest::kPattern:
+                break;
+        }
+        return JFLFile::MatchesMemberPatternKey(name, test.Text);
     };
-    // Text folded once, not at every comparison: the sort compares each many times. Letters
-    // without regard to case first, then byte for byte, then the folder's order.
-    const auto byText = [this](auto text) {
-        std::vector<std::pair<std::string, std::int32_t>> keys;
-        keys.reserve(shown_.size());
-        for (const std::int32_t r : shown_) keys.emplace_back(Folded(text(rows_[Size(r)])), r);
-        std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            const std::string &ta = text(rows_[Size(a.second)]), &tb = text(rows_[Size(b.second)]);
-            return ta != tb ? ta < tb : a.second < b.second;
-        });
-        for (std::size_t k = 0; k < keys.size(); ++k) shown_[k] = keys[k].second;
-    };
-    switch (sortColumn_) {
-        case TFolderColumn::Index:
-            break;  // the folder's order, each archive's entries in table order
-        case TFolderColumn::Archive:
-            byText([this](const TFolderRow& r) -> const std::string& {
-                return archives_[Size(r.Archive)];
-            });
-            break;
-        case TFolderColumn::Name:
-            byText([](const TFolderRow& r) -> const std::string& { return r.Member.Shown; });
-            break;
-        case TFolderColumn::Length:
-            by([](const TFolderRow& a, const TFolderRow& b) {
-                return a.Member.Length < b.Member.Length;
-            });
-            break;
-        case TFolderColumn::Stored:
-            by([](const TFolderRow& a, const TFolderRow& b) {
-                return a.Member.StoredBytes() < b.Member.StoredBytes();
-            });
-            break;
-        case TFolderColumn::Offset:
-            by([](const TFolderRow& a, const TFolderRow& b) {
-                return a.Member.Offset < b.Member.Offset;
-            });
-            break;
-        case TFolderColumn::State:
-            by([](const TFolderRow& a, const TFolderRow& b) {
-                return a.Member.Damaged != b.Member.Damaged ? a.Member.Damaged < b.Member.Damaged
-                                                            : a.Member.State < b.Member.State;
-            });
-            break;
-        case TFolderColumn::Copies:
-            by([](const TFolderRow& a, const TFolderRow& b) {
-                return a.CopyArchives != b.CopyArchives ? a.CopyArchives < b.CopyArchives
-                                                        : a.CopiesDiffer < b.CopiesDiffer;
-            });
-            break;
-        case TFolderColumn::FirstHit:
-            by([](const TFolderRow& a, const TFolderRow& b) { return a.FirstHit < b.FirstHit; });
-            break;
+    if (sortColumn_ == TFolderColumn::Index) {
+        for (std::int32_t r = 0; r < RowCount(); ++r)
+            if (kept(r)) shown_.push_back(r);
+    } else {
+        // The rows are tested in their own order, which walks memory straight through, and
+        // taken in the column's, which would jump about it for every row.
+        std::vector<char> keep(rows_.size());
+        for (std::int32_t r = 0; r < RowCount(); ++r) keep[Size(r)] = kept(r) ? 1 : 0;
+        for (const std::int32_t r : Order(sortColumn_))
+            if (keep[Size(r)]) shown_.push_back(r);
     }
     if (descending_) std::reverse(shown_.begin(), shown_.end());
 
@@ -284,27 +445,27 @@ std::int32_t TFolderRows::PositionOf(std::int32_t row) const {
 }
 
 std::string TFolderRows::Cell(std::int32_t at, TFolderColumn column) const {
-    const TFolderRow& row = Shown(at);
-    const TArchiveRow& m = row.Member;
+    const std::int32_t number = ShownRow(at);
+    const TFolderRow& row = rows_[Size(number)];
     if (row.Unreadable() && column != TFolderColumn::Archive && column != TFolderColumn::State)
         return "";
     switch (column) {
         case TFolderColumn::Archive:
             return JFLFile::ShowJFLPath(archives_[Size(row.Archive)]);
         case TFolderColumn::Index:
-            return JFLFile::Concat("#", m.Index);
+            return JFLFile::Concat("#", row.Index);
         case TFolderColumn::Name:
-            return m.Shown;
+            return row.Name;
         case TFolderColumn::Length:
-            return m.Length >= 0 ? JFLFile::Concat(m.Length) : "";
+            return row.Length >= 0 ? JFLFile::Concat(row.Length) : "";
         case TFolderColumn::Stored:
-            return JFLFile::Concat(m.StoredBytes());
+            return JFLFile::Concat(row.StoredBytes());
         case TFolderColumn::Offset:
-            return JFLFile::Concat(m.Offset);
+            return JFLFile::Concat(row.Offset);
         case TFolderColumn::State:
-            if (!m.State.empty()) return m.State;
-            if (!m.NameIsText) return "name is not text";
-            return m.Checked ? "ok" : "";
+            if (const std::string& state = StateOf(number); !state.empty()) return state;
+            if (!row.NameIsText) return "name is not text";
+            return row.Checked ? "ok" : "";
         case TFolderColumn::Copies:
             if (row.CopyArchives < 2) return "";
             return JFLFile::Concat(row.CopyArchives, ", ", row.CopiesDiffer ? "differs" : "same");
@@ -319,7 +480,7 @@ std::int32_t TFolderRows::FindByPrefix(const std::string& prefix, std::int32_t a
     if (n == 0 || prefix.empty()) return -1;
     for (std::int32_t k = 1; k <= n; ++k) {
         const std::int32_t at = ((after < 0 ? -1 : after) + k) % n;
-        const std::string& name = Shown(at).Member.Shown;
+        const std::string& name = Shown(at).Name;
         if (name.size() < prefix.size()) continue;
         if (std::equal(prefix.begin(), prefix.end(), name.begin(),
                        [](char a, char b) { return Fold(a) == Fold(b); }))
