@@ -37,6 +37,14 @@ JFLFile::TJFLFileEntries Table(const std::vector<std::pair<std::string, std::int
     return table;
 }
 
+JFLFile::TJFLDuplicateName Name(const std::string& name, std::vector<JFLFile::TJFLCopy> copies) {
+    JFLFile::TJFLDuplicateName n;
+    n.Name = n.StoredName = name;
+    n.Shown = {name, true};
+    n.Copies = std::move(copies);
+    return n;
+}
+
 // The rows shown, as "archive #index".
 std::vector<std::string> Shown(const TFolderRows& rows) {
     std::vector<std::string> shown;
@@ -57,9 +65,8 @@ class FolderRows : public ::testing::Test {
         rows.AddArchive("Patch.jfl", Table({{"dlg.txt", 9}, {"intro.bmp", -1}, {"new.wav", 70}}),
                         {});
         duplicates.Archives = {{"g/sprites.jfl", "sprites.jfl"}, {"g/Patch.jfl", "Patch.jfl"}};
-        duplicates.Names = {
-            {"intro.bmp", "intro.bmp", {}, {{0, 0, 40, false, 1}, {1, 1, 40, false, 1}}},
-            {"dlg.txt", "dlg.txt", {}, {{0, 2, 300, false, 1}, {1, 0, 9, false, 2}}}};
+        duplicates.Names = {Name("intro.bmp", {{0, 0, 40, false, 1}, {1, 1, 40, false, 1}}),
+                            Name("dlg.txt", {{0, 2, 300, false, 1}, {1, 0, 9, false, 2}})};
     }
     TFolderRows rows;
     JFLFile::TJFLDuplicates duplicates;
@@ -218,10 +225,11 @@ class ManyNames : public ::testing::Test {
                 for (std::size_t k = 0; k < n; ++k) name += parts[random() % parts.size()];
                 if (name.empty()) name = "x";
                 members.emplace_back(name, 0);
-                names.push_back(name);
             }
             rows.AddArchive("a" + std::to_string(archive) + ".jfl", Table(members), {});
         }
+        // The names as shown (on Windows the ANSI code page's text of the bytes).
+        for (std::int32_t r = 0; r < rows.RowCount(); ++r) names.push_back(rows.Row(r).Name);
     }
     std::vector<std::string> ShownNames() const {
         std::vector<std::string> shown;
@@ -230,7 +238,7 @@ class ManyNames : public ::testing::Test {
         return shown;
     }
     TFolderRows rows;
-    std::vector<std::string> names;  // in the folder's order
+    std::vector<std::string> names;  // as shown, in the folder's order
 };
 
 TEST_F(ManyNames, NamesSortByTheirLettersThenTheirBytesThenTheFoldersOrder) {
