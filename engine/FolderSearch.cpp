@@ -6,25 +6,29 @@
 #include "ContentSearch.h"
 #include "JFLCommands.h"
 #include "MemberPatterns.h"
+#include "Paths.h"
 
 namespace JFLFile {
 
 namespace {
 
-bool Wanted(const std::string& name, const TStringList& patterns) {
-    if (patterns.empty()) return true;
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const std::string& p) { return MatchesMemberPattern(name, p); });
+// Whether the name matches one of the patterns, each made as the file system tells names apart
+// (FileNameKey) once for the whole search; none takes every name.
+bool Wanted(const std::string& name, const TStringList& patternKeys) {
+    if (patternKeys.empty()) return true;
+    const std::string key = FileNameKey(name);
+    return std::any_of(patternKeys.begin(), patternKeys.end(),
+                       [&](const std::string& p) { return MatchesMemberPatternKey(key, p); });
 }
 
-std::vector<TJFLFoundMember> SearchArchive(TJFLArchive& archive, const TJFLFolderQuery& query,
+std::vector<TJFLFoundMember> SearchArchive(TJFLArchive& archive, const TStringList& patternKeys,
                                            const TJFLByteSearch* needle,
                                            std::vector<std::uint8_t>& work) {
     const TJFLFileEntries& entries = archive.Entries();
     std::vector<TJFLFoundMember> found;
     for (std::int32_t i = 0; i < archive.Count(); ++i) {
         std::string name = archive.EntryName(i);
-        if (!Wanted(name, query.Patterns)) continue;
+        if (!Wanted(name, patternKeys)) continue;
         const TJFLFileEntry& e = entries[static_cast<std::size_t>(i)];
         TJFLFoundMember m;
         m.Index = i;
@@ -61,6 +65,8 @@ void FindInJFLFolder(const std::string& folder, const TJFLFolderQuery& query,
                      const TJFLNames& names, const TJFLFolderSearchSinks& sinks) {
     const TJFLNameEncoding binding(names);
     const TJFLFolderArchives archives = FindJFLArchives(folder);
+    TStringList patternKeys;
+    for (const std::string& p : query.Patterns) patternKeys.push_back(FileNameKey(p));
     std::optional<TJFLByteSearch> needle;
     if (query.Content) needle.emplace(*query.Content);
     std::vector<std::uint8_t> work;
@@ -73,7 +79,7 @@ void FindInJFLFolder(const std::string& folder, const TJFLFolderQuery& query,
         try {
             TJFLArchive archive;
             found = ReadJFLArchive(archive, a.Path, names, [&](TJFLArchive& open) {
-                return SearchArchive(open, query, needle ? &*needle : nullptr, work);
+                return SearchArchive(open, patternKeys, needle ? &*needle : nullptr, work);
             });
         } catch (const EJFLInterrupted&) {
             throw;
