@@ -17,7 +17,7 @@
 #include <string>
 
 #include "FolderRows.h"
-#include "JFLCommands.h"
+#include "jfl/JFLCommands.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>

@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "ArchiveEditing.h"
-#include "JFLCommands.h"
-#include "LogLine.h"
-#include "NameEncoding.h"
 #include "Output.h"
-#include "Paths.h"
 #include "TerminalSinks.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 
@@ -34,35 +34,10 @@ const char* const kEditOptionsHelp =
 
 namespace {
 
-std::string ChangeLine(const JFLFile::TJFLEditChange& c) {
-    using C = JFLFile::TJFLEditChange;
-    switch (c.Kind) {
-        case C::kAdded:
-            return "added: " + c.Name;
-        case C::kReplaced:
-            return "replaced: " + c.Name;
-        case C::kRemoved:
-            return "removed: " + c.Name;
-        case C::kRenamed:
-            return "renamed: " + c.Name + " -> " + c.NewName;
-    }
-    return "";
-}
-
 // "Edited "game.jfl": 1 replaced, 2 added (1234 bytes) in 0.02 s"
 std::string Summary(const TRequest& r, const JFLFile::TJFLEdit& edit, std::int64_t startNs) {
-    using C = JFLFile::TJFLEditChange;
     if (edit.Changes.empty()) return "Nothing to change: \"" + r.Archive + "\" is left as it was";
-    std::int64_t counts[C::kRenamed + 1] = {};
-    for (const C& c : edit.Changes) ++counts[c.Kind];
-    std::string s = "Edited \"" + r.Archive + "\":";
-    const char* const what[] = {" added", " replaced", " removed", " renamed"};
-    const char* separator = " ";
-    for (int k = 0; k <= C::kRenamed; ++k)
-        if (counts[k]) {
-            s += JFLFile::Concat(separator, counts[k], what[k]);
-            separator = ", ";
-        }
+    std::string s = "Edited \"" + r.Archive + "\": " + JFLFile::JFLChangeCounts(edit.Changes);
     const std::int64_t size = JFLFile::platform::FileSize(r.Archive);
     if (size >= 0) s += " (" + JFLFile::Plural(size, "byte", "bytes") + ")";
     return s + Timing(startNs);
@@ -73,8 +48,12 @@ void Plan(const TRequest& r, JFLFile::TJFLEdit& edit) {
     const TJFLArchive& archive = *edit.Archive;
     switch (r.Command) {
         case TCommand::Add:
-            for (const std::string& file : r.Files)
-                PlanJFLAdd(edit, file, r.As ? *r.As : ExtractFileName(file), r.ReplaceExisting);
+            try {
+                for (const std::string& file : r.Files)
+                    PlanJFLAdd(edit, file, r.As ? *r.As : ExtractFileName(file), r.ReplaceExisting);
+            } catch (const EJFLNameTaken& taken) {
+                throw EJFLNameTaken(std::string(taken.what()) + "; replacing it takes --replace");
+            }
             break;
         case TCommand::Replace:
             PlanJFLReplace(edit, FindJFLEntry(archive, r.Name), r.File);
@@ -160,7 +139,7 @@ int RunEditRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
         JFLFile::EditJFLArchive(archive, r.Archive, JFLFile::BoundJFLNames(), sinks,
                                 [&](JFLFile::TJFLEdit& planned) { Plan(r, planned); });
     const std::string& notKept = archive.OwnerOrGroupNotKept();  // of its owner and group
-    for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, ChangeLine(c));
+    for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, JFLFile::JFLChangeLine(c));
     if (!edit.Changes.empty() && !notKept.empty())
         PutLine(err, "kelvorn-cli: " + NotKeptText(r.Archive, notKept));
     if (!r.Verbose) {

@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "Commands.h"
-#include "FolderDuplicates.h"
-#include "FolderSearch.h"
-#include "LogLine.h"
-#include "NameEncoding.h"
-#include "NameText.h"
 #include "Output.h"
 #include "TextTable.h"
+#include "jfl/FolderDuplicates.h"
+#include "jfl/FolderSearch.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/NameText.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

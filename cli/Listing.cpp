@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "LogLine.h"
 #include "Messages.h"
 #include "TextTable.h"
+#include "jfl/Text.h"
+#include "jfl/Utf8.h"
 
 namespace kelvorn_cli {
 

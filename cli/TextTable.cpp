@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Utf8.h"
+#include "jfl/Utf8.h"
 
 namespace kelvorn_cli {
 

@@ -1,15 +1,16 @@
-#include "ArchiveEditing.h"
+#include "jfl/ArchiveEditing.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "DirectoryPacking.h"
-#include "EntryReading.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
-#include "Paths.h"
-#include "Verify.h"
+#include "Platform.h"
+#include "jfl/EntryReading.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace JFLFile {
 
@@ -56,6 +57,11 @@ bool Gone(const std::string& path) {
         throw;
     }
     return false;
+}
+
+std::string TakenText(const std::string& archivePath, const std::string& name, std::int32_t entry) {
+    return Concat(Quoted(archivePath), " already holds a member named ", Quoted(name), " (entry #",
+                  entry, ")");
 }
 
 void RefuseName(const TJFLNames& names, const std::string& name) {
@@ -122,10 +128,7 @@ void PlanJFLAdd(TJFLEdit& edit, const std::string& file, const std::string& name
     if (const std::optional<std::size_t> at = FindNamed(edit, name)) {
         TJFLEditedEntry& e = edit.Entries[*at];
         if (!e.File.empty()) throw EJFLError(Concat("Name ", Quoted(name), " is given twice"));
-        if (!replaceExisting)
-            throw EJFLError(Concat(Quoted(edit.Archive->Path()), " already holds a member named ",
-                                   Quoted(name), " (entry #", e.From,
-                                   "); replacing it takes --replace"));
+        if (!replaceExisting) throw EJFLNameTaken(TakenText(edit.Archive->Path(), name, e.From));
         PlanJFLReplace(edit, e.From, file);
         return;
     }
@@ -155,11 +158,27 @@ void PlanJFLRename(TJFLEdit& edit, std::int32_t index, const std::string& newNam
     if (newName == oldName) return;
     RefuseName(edit.Archive->Names(), newName);
     if (const std::optional<std::size_t> at = FindNamed(edit, newName))
-        throw EJFLError(Concat(Quoted(edit.Archive->Path()), " already holds a member named ",
-                               Quoted(newName), " (entry #", edit.Entries[*at].From, ")"));
+        throw EJFLNameTaken(TakenText(edit.Archive->Path(), newName, edit.Entries[*at].From));
     e.Name = newName;
     edit.FirstByNameValid = false;
     edit.Changes.push_back({TJFLEditChange::kRenamed, oldName, newName});
+}
+
+std::string RefusedJFLRename(const TJFLFileEntries& table, const std::string& archivePath,
+                             const TJFLNames& names, std::int32_t index,
+                             const std::string& newName) {
+    try {
+        if (names.EntryName(table.at(static_cast<std::size_t>(index))) == newName) return "";
+        RefuseName(names, newName);
+        // A code page's names convert both ways exactly: the same text is the same bytes.
+        const std::string stored = ConvertJFLFileNameToString(names.Stored(newName));
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (ConvertJFLFileNameToString(table[i].Name) == stored)
+                return TakenText(archivePath, newName, static_cast<std::int32_t>(i));
+        return "";
+    } catch (const EJFLError& e) {
+        return e.what();
+    }
 }
 
 void PlanJFLUpdate(TJFLEdit& edit, const std::string& dir, bool removeMissing) {

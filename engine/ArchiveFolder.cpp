@@ -1,8 +1,9 @@
-#include "ArchiveFolder.h"
+#include "jfl/ArchiveFolder.h"
 
-#include "FileServices.h"
-#include "LogLine.h"
-#include "Paths.h"
+#include "PathRules.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace JFLFile {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EntryReading.h"
+#include "jfl/EntryReading.h"
 
 namespace JFLFile {
 

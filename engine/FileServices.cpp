@@ -1,13 +1,14 @@
 // The portable half of the file services: buffering, the buffer pool and the text file.
-#include "FileServices.h"
+#include "jfl/FileServices.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "Paths.h"
+#include "Platform.h"
 #include "ScopeExit.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

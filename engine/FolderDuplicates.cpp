@@ -1,4 +1,4 @@
-#include "FolderDuplicates.h"
+#include "jfl/FolderDuplicates.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "ContentSearch.h"
-#include "JFLCommands.h"
-#include "Paths.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -1,12 +1,12 @@
-#include "FolderSearch.h"
+#include "jfl/FolderSearch.h"
 
 #include <algorithm>
 #include <numeric>
 
 #include "ContentSearch.h"
-#include "JFLCommands.h"
-#include "MemberPatterns.h"
-#include "Paths.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/MemberPatterns.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -1,14 +1,15 @@
-#include "JFLCommands.h"
+#include "jfl/JFLCommands.h"
 
-#include "ArchiveExtraction.h"
 #include "DescriptionReader.h"
-#include "DirectoryListing.h"
 #include "DirectoryPacking.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
-#include "Paths.h"
-#include "StructureCheck.h"
+#include "Platform.h"
 #include "UnpackNames.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/Paths.h"
+#include "jfl/StructureCheck.h"
 
 namespace JFLFile {
 
@@ -71,18 +72,6 @@ TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJF
         ApplyJFLEdit(edit, sinks);
         return edit;
     });
-}
-
-void RunPackCommand(const std::string& archive, const std::string& dir) {
-    WithOpenArchive([&] { InitJFLForWriting(archive); }, [&] { CreateFullJFLFromDirectory(dir); });
-}
-
-void RunUnpackCommand(const std::string& archive, const std::string& dir) {
-    WithOpenArchive([&] { InitJFLForReading(archive); }, [&] { ExtractFullJFLToDirectory(dir); });
-}
-
-TStringList RunCheckCommand(const std::string& archive) {
-    return WithOpenArchive([&] { InitJFLForReading(archive); }, [] { return CheckJFLStructure(); });
 }
 
 }  // namespace JFLFile

@@ -16,8 +16,9 @@
 #include <string>
 #include <utility>
 
-#include "FileServices.h"
+#include "Platform.h"
 #include "ScopeExit.h"
+#include "jfl/FileServices.h"
 
 namespace JFLFile {
 

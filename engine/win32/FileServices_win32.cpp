@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "CodePages.h"
-#include "FileServices.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "ScopeExit.h"
 #include "WindowsApi.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -10,9 +10,9 @@
 
 #include "CliRun.h"
 #include "CommandLine.h"
-#include "FileServices.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

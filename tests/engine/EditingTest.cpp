@@ -11,14 +11,15 @@
 #include <functional>
 #include <map>
 
-#include "ArchiveEditing.h"
-#include "DeepCheck.h"
-#include "EntryReading.h"
-#include "JFLCommands.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "TestSupport.h"
-#include "Verify.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace kelvorn_test {
 namespace {
@@ -446,7 +447,7 @@ std::vector<RefusalCase> RefusalCases() {
          [](TJFLEdit& e, const ScratchDir& t) {
              PlanJFLAdd(e, FileIn(t, "f", {}), "runs.bmp", false);
          },
-         "already holds a member named \"runs.bmp\" (entry #1); replacing it takes --replace"},
+         "already holds a member named \"runs.bmp\" (entry #1)"},
         {"the same new name twice",
          [](TJFLEdit& e, const ScratchDir& t) {
              PlanJFLAdd(e, FileIn(t, "f", {}), "new", true);
@@ -565,8 +566,8 @@ TEST_F(Editing, NoEditDamagesAMemberItKeeps) {
     const std::int32_t start = static_cast<std::int32_t>(DataStart(2));
     const Bytes overlapping = ArchiveBytes({{start, 6, "a.txt"}, {start + 4, 1, "b.txt"}},
                                            Bytes{0x03, 'x', 'y', 'z', 0x02, 'p', 'q'});
-    const Bytes runningOn = ArchiveBytes({{start, 1, "a.txt"}, {start + 2, 1, "b.txt"}},
-                                         Bytes{0x02, 'A', 0x81, 'Z'});
+    const Bytes runningOn =
+        ArchiveBytes({{start, 1, "a.txt"}, {start + 2, 1, "b.txt"}}, Bytes{0x02, 'A', 0x81, 'Z'});
     const std::string overlapRunsOn =
         JFLFile::Concat("entry 1 \"b.txt\": its stored range ", start + 4, "..", start + 5,
                         " overlaps that of entry 0, and its chunk stream runs on to position ",

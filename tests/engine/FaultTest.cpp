@@ -27,10 +27,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "ArchiveEditing.h"
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

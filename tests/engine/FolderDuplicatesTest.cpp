@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "FolderDuplicates.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/FolderDuplicates.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

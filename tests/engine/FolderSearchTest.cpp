@@ -6,9 +6,9 @@
 #include <random>
 
 #include "ContentSearch.h"
-#include "FolderSearch.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/FolderSearch.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

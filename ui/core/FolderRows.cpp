@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <numeric>
 
-#include "LogLine.h"
-#include "MemberPatterns.h"
-#include "NameText.h"
-#include "Paths.h"
+#include "jfl/MemberPatterns.h"
+#include "jfl/NameText.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 

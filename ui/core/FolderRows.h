@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "ArchiveRows.h"
-#include "FolderDuplicates.h"
-#include "JFLFormat.h"
-#include "NameEncoding.h"
+#include "jfl/FolderDuplicates.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/NameEncoding.h"
 
 namespace kelvorn_ui {
 
