@@ -10,6 +10,7 @@
 #include "TextTable.h"
 #include "jfl/FolderDuplicates.h"
 #include "jfl/FolderSearch.h"
+#include "jfl/JFLErrors.h"
 #include "jfl/NameEncoding.h"
 #include "jfl/NameText.h"
 #include "jfl/Text.h"
@@ -38,26 +39,14 @@ using Json = nlohmann::ordered_json;
 using JFLFile::Plural;
 using JFLFile::ShowJFLPath;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // The bytes to find, in the names' code page for --text.
 std::string SoughtBytes(const TRequest& r) {
     if (r.Hex) return *r.Hex;
-    const JFLFile::TJFLNames& names = JFLFile::BoundJFLNames();
-    if (names.Encoding().empty()) return *r.Text;
-    std::string bytes;
-    if (!names.Encode(*r.Text, bytes))
-        throw ECliError("--text " + Quoted(*r.Text) + " cannot be written in " + names.Encoding());
-    return bytes;
+    try {
+        return JFLFile::JFLTextBytes(*r.Text, JFLFile::BoundJFLNames());
+    } catch (const JFLFile::EJFLError& e) {
+        throw ECliError(std::string("--text ") + e.what());
+    }
 }
 
 void Put(std::FILE* out, const std::string& text) {
@@ -250,30 +239,6 @@ int Duplicates(const TRequest& r, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
-std::string BytesOfHex(const std::string& hex) {
-    std::string bytes;
-    std::size_t i = 0;
-    while (i < hex.size()) {
-        if (IsBlank(hex[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < hex.size() && !IsBlank(hex[end])) ++end;
-        for (std::size_t k = i; k < end; ++k)
-            if (HexDigit(hex[k]) < 0)
-                throw std::invalid_argument(Quoted(hex.substr(k, 1)) + " is no hex digit");
-        if ((end - i) % 2 != 0)
-            throw std::invalid_argument(Quoted(hex.substr(i, end - i)) +
-                                        " is not whole bytes (two hex digits each)");
-        for (std::size_t k = i; k < end; k += 2)
-            bytes.push_back(static_cast<char>(HexDigit(hex[k]) * 16 + HexDigit(hex[k + 1])));
-        i = end;
-    }
-    if (bytes.empty()) throw std::invalid_argument("no bytes to find");
-    return bytes;
-}
-
 void AddFolderCommands(CLI::App& app, TRequest& r,
                        const std::function<void(CLI::App*)>& withNames) {
     CLI::App* find = app.add_subcommand("find");
@@ -288,7 +253,7 @@ void AddFolderCommands(CLI::App& app, TRequest& r,
         if (r.Text && r.Text->empty()) throw CLI::ValidationError("--text", "no text to find");
         if (r.Hex) {
             try {
-                r.Hex = BytesOfHex(*r.Hex);
+                r.Hex = JFLFile::JFLBytesOfHex(*r.Hex);
             } catch (const std::invalid_argument& e) {
                 throw CLI::ValidationError("--hex", e.what());
             }

@@ -22,10 +22,6 @@ extern const char* const kFolderOptionsHelp;
 // gives a command the --names option.
 void AddFolderCommands(CLI::App& app, TRequest& r, const std::function<void(CLI::App*)>& withNames);
 
-// The bytes "DE AD BE EF" spells: pairs of hex digits, blanks between them or not. Raises
-// std::invalid_argument saying what is wrong.
-std::string BytesOfHex(const std::string& hex);
-
 // Runs find or duplicates: the table (or with --json the document) on `out` once every archive
 // is read, each archive that could not be read on `err` as it is met, and a one-line summary
 // on `err`. Returns kExitSuccess when something was found, kExitFailure when nothing was, and

@@ -2,15 +2,28 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 #include "ContentSearch.h"
 #include "jfl/JFLCommands.h"
 #include "jfl/MemberPatterns.h"
 #include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace JFLFile {
 
 namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Whether the name matches one of the patterns, each made as the file system tells names apart
 // (FileNameKey) once for the whole search; none takes every name.
@@ -60,6 +73,39 @@ std::vector<TJFLFoundMember> SearchArchive(TJFLArchive& archive, const TStringLi
 }
 
 }  // namespace
+
+std::string JFLBytesOfHex(const std::string& hex) {
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < hex.size()) {
+        if (IsBlank(hex[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < hex.size() && !IsBlank(hex[end])) ++end;
+        for (std::size_t k = i; k < end; ++k)
+            if (HexDigit(hex[k]) < 0)
+                throw std::invalid_argument(Quoted(hex.substr(k, 1)) + " is no hex digit");
+        if ((end - i) % 2 != 0)
+            throw std::invalid_argument(Quoted(hex.substr(i, end - i)) +
+                                        " is not whole bytes (two hex digits each)");
+        for (std::size_t k = i; k < end; k += 2)
+            bytes.push_back(static_cast<char>(HexDigit(hex[k]) * 16 + HexDigit(hex[k + 1])));
+        i = end;
+    }
+    if (bytes.empty()) throw std::invalid_argument("no bytes to find");
+    return bytes;
+}
+
+std::string JFLTextBytes(const std::string& text, const TJFLNames& names) {
+    if (text.empty()) throw std::invalid_argument("no text to find");
+    if (names.Encoding().empty()) return text;
+    std::string bytes;
+    if (!names.Encode(text, bytes))
+        throw EJFLError(Quoted(text) + " cannot be written in " + names.Encoding());
+    return bytes;
+}
 
 void FindInJFLFolder(const std::string& folder, const TJFLFolderQuery& query,
                      const TJFLNames& names, const TJFLFolderSearchSinks& sinks) {

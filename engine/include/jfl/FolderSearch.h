@@ -42,6 +42,15 @@ struct TJFLFolderSearchSinks {
     std::function<void(const TJFLUnreadable&)> Unreadable;
 };
 
+// The bytes "DE AD BE EF" spells: pairs of hex digits, blanks between them or not. Raises
+// std::invalid_argument saying what is wrong ("\"G\" is no hex digit", "\"ABC\" is not whole
+// bytes (two hex digits each)", "no bytes to find").
+std::string JFLBytesOfHex(const std::string& hex);
+// The bytes a search for `text` (UTF-8) looks for: the text in the code page of `names`, or as
+// it is without one. Raises EJFLError ("\"TEXT\" cannot be written in CP1251") when the code
+// page has no bytes for it, and std::invalid_argument for no text ("no text to find").
+std::string JFLTextBytes(const std::string& text, const TJFLNames& names);
+
 // Searches every archive under `folder` (FindJFLArchives) for the members the query asks for,
 // each opened with `names` in its turn, read in the order of its members' data and closed
 // again. Names and paths are read as `names` says for the whole call (TJFLNameEncoding). A
