@@ -52,8 +52,8 @@ void RegisterOnce(WNDPROC procedure) {
 
 TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(NameEncodingChoices()) {
     RegisterOnce(&TArchiveForm::Procedure);
-    menu_ = CreateArchiveMenu(encodings_);
-    keys_ = CreateArchiveKeys();
+    menu_ = CreateMenuBar(ArchiveWindowMenus(), encodings_);
+    keys_ = CreateKeys(ArchiveWindowMenus());
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     RECT frame{0, 0, kStartSize.cx, kStartSize.cy};
@@ -80,7 +80,7 @@ TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(Name
     // The logic before the table, which draws from its rows; it shows only the caption and the
     // status bar until the message loop runs.
     logic_ = std::make_unique<TArchiveWindow>(*this, setup_.Options);
-    list_ = std::make_unique<TMemberList>(w, kListId, logic_->Rows());
+    list_ = std::make_unique<TMemberList>(w, kListId, *logic_);
     preview_ = std::make_unique<TPreviewPane>(w, kPreviewFirstId);
 
     dropTarget_ = new TFileDropTarget(
@@ -256,7 +256,7 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
                 logic_->ClearFilter();
             return;
         default:
-            if (const std::optional<TMenuCommand> command = CommandOf(id))
+            if (const std::optional<TMenuCommand> command = CommandOf(ArchiveWindowMenus(), id))
                 logic_->Run(*command);
             else if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
                 logic_->SetNames(encodings_[id - kNamesFirst]);
@@ -289,7 +289,7 @@ LRESULT TArchiveForm::Notify(const NMHDR& header) {
             return 0;
         case LVN_COLUMNCLICK:
             SyncSelection();
-            logic_->SortBy(TMemberList::ColumnAt(reinterpret_cast<NMLISTVIEW*>(any)->iSubItem));
+            logic_->SortByColumn(list_->ColumnAt(reinterpret_cast<NMLISTVIEW*>(any)->iSubItem));
             return 0;
         case LVN_BEGINDRAG:
             DragOut();
@@ -400,7 +400,6 @@ void TArchiveForm::RowsChanged(const std::vector<std::int32_t>& selected, std::i
     if (!list_) return;
     selectionPosted_ = false;  // the logic's selection is the one shown now
     list_->ShowRows(selected, current);
-    list_->ShowSort(logic_->Rows().SortColumn(), logic_->Rows().Descending());
 }
 
 void TArchiveForm::CellsChanged() {
