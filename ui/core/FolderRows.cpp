@@ -267,6 +267,15 @@ void TFolderRows::SetChecked(std::int32_t archive, std::int32_t entry, std::int6
     Forget(TFolderColumn::State);
 }
 
+void TFolderRows::AddFinding(std::int32_t archive, std::int32_t entry, bool damage,
+                             const std::string& what) {
+    const std::int32_t row = RowOf(archive, entry);
+    if (row < 0) return;
+    rows_[Size(row)].Damaged = rows_[Size(row)].Damaged || damage;
+    states_.try_emplace(row, what);
+    Forget(TFolderColumn::State);
+}
+
 void TFolderRows::SetCopies(const JFLFile::TJFLDuplicates& duplicates) {
     std::unordered_map<std::string, std::int32_t> byPath;
     for (std::int32_t a = 0; a < ArchiveCount(); ++a) byPath.emplace(archives_[Size(a)], a);

@@ -88,6 +88,9 @@ class TFolderRows {
     // are until the next Arrange.
     void SetChecked(std::int32_t archive, std::int32_t entry, std::int64_t length, bool damage,
                     const std::string& state);
+    // A finding about the archive's entry (one that comes after its length, as an overlap comes
+    // at the end of a check): the row is damaged when it is damage, and keeps its first state.
+    void AddFinding(std::int32_t archive, std::int32_t entry, bool damage, const std::string& what);
     // The names several archives hold (FindJFLDuplicates over the same folder): every row learns
     // how many archives hold its name (1 for the others) and whether the copies differ. Archives
     // are matched by their relative paths.
