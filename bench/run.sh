@@ -6,7 +6,8 @@
 #   a cp of the archive flushed to the disk (the same promise), peak memory for a small and a
 #   huge member, the archive window's work on a 100,000-entry archive and a 16 MiB bitmap, and
 #   the work over a whole game folder (find --text against grep -rlF over the members
-#   unpacked, find of every member against list of each archive, duplicates, peak memory).
+#   unpacked, find of every member against list of each archive, duplicates, peak memory; the
+#   folder window's table against list of each archive, its filter, sorts and memory).
 #   Every measured pair runs both programs back to back, alternating which goes first; a figure
 #   is the median of the pairs' ratios. Every output of Kelvorn is checked byte for byte
 #   against the tree it came from (or the archive of the first run).
@@ -39,8 +40,8 @@ environment:
                         the window comparison is left out when it is missing
   KELVORN_ARCHIVE_WINDOW_BENCH  the archive window's driver (default
                         build/bench/kelvorn-archive-window-bench); left out when missing
-  KELVORN_FOLDER_ROWS_BENCH  the folder window's table without a window (default
-                        build/bench/kelvorn-folder-rows-bench); left out when missing
+  KELVORN_FOLDER_WINDOW_BENCH  the folder window's driver (default
+                        build/bench/kelvorn-folder-window-bench); left out when missing
 Exit status: 0 when every target is met (or with --quick/--no-gate), 1 when one is missed,
 2 when a round trip or a command fails.
 EOF
@@ -83,7 +84,7 @@ done
 CLI=${KELVORN_CLI:-$ROOT/build/cli/kelvorn-cli}
 WINDOW=${KELVORN_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-window-bench}
 AWINDOW=${KELVORN_ARCHIVE_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-archive-window-bench}
-FROWS=${KELVORN_FOLDER_ROWS_BENCH:-$ROOT/build/bench/kelvorn-folder-rows-bench}
+FWINDOW=${KELVORN_FOLDER_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-folder-window-bench}
 WORK=${KELVORN_BENCH_DIR:-${TMPDIR:-/tmp}/kelvorn-bench}
 TREES=$WORK/trees
 RUN=$WORK/run
@@ -292,6 +293,9 @@ run_list_all() {
 }
 prep_duplicates() { :; }
 run_duplicates() { (cd "$FOLDER_BASE" && "$CLI" duplicates game); }
+prep_fwin_table() { :; }
+run_fwin_table() { "$FWINDOW" "$FOLDER_GAME" --span table; }
+self_timed_fwin_table() { :; }
 
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
@@ -339,7 +343,8 @@ wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
 R_PACK=n/a R_PACK_SYNC=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 R_FIND_TEXT=n/a R_FIND_ALL=n/a LIST_ALL_S=n/a DUPS_S=n/a FOLDER_PEAK=n/a
-FR_TABLES=n/a FR_FILTER=n/a FR_PLAIN=n/a FR_FIRST_SORT=n/a FR_SORT=n/a FR_SORTED_FILTER=n/a FR_PEAK=n/a
+R_FW_TABLE=n/a FW_BACKGROUND=n/a FW_FILTER=n/a FW_PLAIN=n/a FW_FIRST_SORT=n/a FW_SORT=n/a
+FW_SLOWEST=n/a FW_SORTED_FILTER=n/a FW_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 # The trees only the comparisons asked for need.
@@ -475,24 +480,27 @@ if wanted folder; then
     FOLDER_PEAK=$(mib "$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n1)")
     printf '%-34s %9s MiB (find --text %s, find %s, duplicates %s)\n' "game folder, peak memory" \
         "$FOLDER_PEAK" "$(mib "${peaks[0]}")" "$(mib "${peaks[1]}")" "$(mib "${peaks[2]}")"
-    # The folder window's table as ui/core holds it, without a window: for the window's figures
-    # to come, beside list of every archive above.
-    if [[ -x $FROWS ]]; then
+    # The folder window, through its own behaviour and a view that shows nothing: its table
+    # against list of each archive, then one run for its other figures.
+    if [[ -x $FWINDOW ]]; then
+        compare "folder window table (vs list each)" fwin_table list_all; R_FW_TABLE=$RATIO
         figures=()
-        for ((i = 0; i < PAIRS; i++)); do figures+=("$("$FROWS" "$FOLDER_GAME")"); done
+        for ((i = 0; i < PAIRS; i++)); do figures+=("$("$FWINDOW" "$FOLDER_GAME")"); done
         pick() { printf '%s\n' "${figures[@]}" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | median; }
-        FR_TABLES=$(pick tables) FR_FILTER=$(pick " filter_ms") FR_PLAIN=$(pick plain_ms)
-        FR_FIRST_SORT=$(pick first_sort_ms) FR_SORT=$(pick " sort_ms")
-        FR_SORTED_FILTER=$(pick sorted_filter_ms) FR_PEAK=$(mib "$(pick peak_kib)")
-        printf '%-34s %9.3f s\n' "folder rows: every table read" "$FR_TABLES"
-        printf '%-34s %9s ms\n' "folder rows: filter \"*1*\"" "$FR_FILTER" \
-            "folder rows: filter \"123\"" "$FR_PLAIN" \
-            "folder rows: first sort by name" "$FR_FIRST_SORT" \
-            "folder rows: sort by name again" "$FR_SORT" \
-            "folder rows: filter, sorted by name" "$FR_SORTED_FILTER"
-        printf '%-34s %9s MiB\n' "folder rows, peak memory" "$FR_PEAK"
+        FW_BACKGROUND=$(pick background) FW_FILTER=$(pick " filter_ms") FW_PLAIN=$(pick plain_ms)
+        FW_FIRST_SORT=$(pick first_sort_ms) FW_SORT=$(pick " sort_ms")
+        FW_SLOWEST=$(printf '%s\n' "${figures[@]}" | sed -n 's/.*slowest_sort=\([^ ]*\).*/\1/p' |
+            sort | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
+        FW_SORTED_FILTER=$(pick sorted_filter_ms) FW_PEAK=$(mib "$(pick peak_kib)")
+        printf '%-34s %9.3f s\n' "folder window: copies and check" "$FW_BACKGROUND"
+        printf '%-34s %9s ms\n' "folder window: filter \"*1*\"" "$FW_FILTER" \
+            "folder window: filter \"123\"" "$FW_PLAIN" \
+            "folder window: first sort by name" "$FW_FIRST_SORT" \
+            "folder window: slowest other sort" "$FW_SORT ($FW_SLOWEST)" \
+            "folder window: filter, sorted" "$FW_SORTED_FILTER"
+        printf '%-34s %9s MiB\n' "folder window, peak memory" "$FW_PEAK"
     else
-        say "no folder rows driver at $FROWS: its figures are left out"
+        say "no folder window driver at $FWINDOW: its figures are left out"
     fi
 fi
 
@@ -541,6 +549,11 @@ echo "targets:"
 [[ $AW_PEAK == n/a ]] || target archive_window "archive window memory (MiB)" "$AW_PEAK" "<" 64
 [[ $R_FIND_TEXT == n/a ]] || target folder "find --text vs grep -rlF" "$R_FIND_TEXT" "<=" 1.00
 [[ $FOLDER_PEAK == n/a ]] || target folder "game folder memory (MiB)" "$FOLDER_PEAK" "<" 128
+[[ $R_FW_TABLE == n/a ]] || target folder "folder window table vs list" "$R_FW_TABLE" "<=" 1.00
+[[ $FW_FILTER == n/a ]] || target folder "folder filter keystroke (ms)" "$FW_FILTER" "<=" 50
+[[ $FW_SORT == n/a ]] || target folder "folder sort (ms)" \
+    "$(awk -v a="$FW_FIRST_SORT" -v b="$FW_SORT" 'BEGIN { print (a > b ? a : b) }')" "<=" 50
+[[ $FW_PEAK == n/a ]] || target folder "folder window memory (MiB)" "$FW_PEAK" "<" 128
 PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
     peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
@@ -564,8 +577,8 @@ echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK
     "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \
     "find_text=$R_FIND_TEXT find_all_vs_list=$R_FIND_ALL list_all_s=$LIST_ALL_S duplicates_s=$DUPS_S" \
     "folder_peak=${FOLDER_PEAK}MiB folder=${FOLDER_ARCHIVES}/${FOLDER_MB}MiB/${FOLDER_COUNT}" \
-    "fr_tables_s=$FR_TABLES fr_filter_ms=$FR_FILTER fr_plain_ms=$FR_PLAIN" \
-    "fr_first_sort_ms=$FR_FIRST_SORT fr_sort_ms=$FR_SORT fr_sorted_filter_ms=$FR_SORTED_FILTER" \
-    "fr_peak=${FR_PEAK}MiB" \
+    "fw_table=$R_FW_TABLE fw_background_s=$FW_BACKGROUND fw_filter_ms=$FW_FILTER" \
+    "fw_plain_ms=$FW_PLAIN fw_first_sort_ms=$FW_FIRST_SORT fw_sort_ms=$FW_SORT" \
+    "fw_sorted_filter_ms=$FW_SORTED_FILTER fw_peak=${FW_PEAK}MiB" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

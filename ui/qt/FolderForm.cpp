@@ -36,6 +36,7 @@ TFolderForm::TFolderForm(QWidget* parent) : QMainWindow(parent) {
     auto* splitter = new QSplitter(Qt::Horizontal, central);
     table_ = new TMemberList(splitter);
     table_->setObjectName(QStringLiteral("members"));
+    table_->setAccessibleName(QStringLiteral("Folder members"));  // apart from an archive's
     preview_ = new TPreviewPane(splitter, [this] { window_->PreviewAnyway(); });
     preview_->setObjectName(QStringLiteral("preview"));
     splitter->addWidget(table_);
