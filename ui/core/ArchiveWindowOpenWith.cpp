@@ -40,6 +40,7 @@ void TArchiveWindow::OpenSelectedInProgram() {
 }
 
 void TArchiveWindow::Tick() {
+    sound_.ShowPlayback();  // the output may have learnt meanwhile that there is no device
     if (opened_.empty() || ticking_ || commands_.Busy()) return;
     ticking_ = true;
     std::vector<std::string> paths;

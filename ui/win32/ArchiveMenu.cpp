@@ -6,6 +6,12 @@ namespace kelvorn_ui {
 
 namespace {
 
+bool IsOfClass(HWND control, const wchar_t* windowClass) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(control, name, 16);
+    return ::lstrcmpiW(name, windowClass) == 0;
+}
+
 // The item's text as the menu shows it: its key after a tab.
 std::wstring ItemText(const TMenuItem& item) {
     const std::string key = ShortcutText(item.Shortcut);
@@ -34,6 +40,8 @@ WORD VirtualKey(const TShortcut& shortcut) {
             return VK_DELETE;
         case TKeyName::Enter:
             return VK_RETURN;
+        case TKeyName::Space:
+            return VK_SPACE;
         case TKeyName::None:
             break;
     }
@@ -106,12 +114,23 @@ bool IsEditingKey(const MSG& message) {
     switch (message.wParam) {
         case VK_DELETE:
         case VK_INSERT:
+        case VK_SPACE:
             return !control;
         case 'A':
             return control;
         default:
             return false;
     }
+}
+
+bool IsButtonKey(const MSG& message) {
+    return message.message == WM_KEYDOWN && message.wParam == VK_SPACE;
+}
+
+bool FocusTakesKey(const MSG& message) {
+    const HWND focus = ::GetFocus();
+    return (IsOfClass(focus, WC_EDITW) && IsEditingKey(message)) ||
+           (IsOfClass(focus, WC_BUTTONW) && IsButtonKey(message));
 }
 
 }  // namespace kelvorn_ui
