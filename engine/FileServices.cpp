@@ -259,6 +259,8 @@ void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t 
         pos_ += got;
         fileSize_ = std::max(fileSize_, pos_);
         if (replacement_) platform::StartWritingOut(*replacement_, fileSize_);
+        if (replacement_ && source.handle_ == replacement_->Target)
+            platform::LetGoOfReplaced(*replacement_, from, got);
         from += got;
         n -= got;
     }

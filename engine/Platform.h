@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,15 +42,16 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
 // in its place, too long, characters the file system does not take); "" for every error of
 // the environment (no space, no access, read-only, a held lock, too many open files, ...).
 std::string NameRefusalText(int err);
+// What writes a new version out to the disk as it grows (StartWritingOut); each system its own.
+struct TWriteOut;
 // A file being replaced: the file as it is, held exclusively, and its new version beside it.
 struct TReplacement {
     TOsHandle Target = kNoHandle;  // the file as it is, readable; none when there was none
     std::int64_t TargetSize = 0;
     TOsHandle NewVersion = kNoHandle;
-    std::string TargetPath;       // where the new version goes: the path, or the file a link names
-    std::string NewVersionPath;   // the new version's name; "" while it has none (unnamed)
-    bool WriteOutEarly = false;   // see StartWritingOut
-    std::int64_t StartedOut = 0;  // the new version's bytes already on their way to the disk
+    std::string TargetPath;      // where the new version goes: the path, or the file a link names
+    std::string NewVersionPath;  // the new version's name; "" while it has none (unnamed)
+    std::shared_ptr<TWriteOut> WriteOut;  // see StartWritingOut; none where the system has none
     // What of the replaced file's owner and group the new version could not take, because the
     // system does not let this user give them: "", "owner", "group" or "owner and group".
     std::string NotKept;
@@ -68,10 +70,17 @@ bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);
 // The new version's first `written` bytes are written. The new version is flushed to the disk
-// before it takes the file's name (CommitReplace); this starts that writing as the new version
-// grows, so it overlaps the rest of the work instead of holding up the end. A request only: it
-// waits for nothing. Where the system has no such request (Windows), it does nothing.
+// before it takes the file's name (CommitReplace); this has them written out meanwhile, on a
+// thread of their own, so that the disk's work overlaps the rest of the command's instead of
+// holding up its end, and the caller never waits for the disk here. Where the system has no
+// way to write a range out (Windows), it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
+// The replaced file's n bytes from `from` are copied into the new version and are not needed
+// again: where the system keeps the file in memory, it may let go of them now rather than when
+// the file goes at CommitReplace, so that the new version's pages take their place instead of
+// memory the system has not touched for long (which a virtual machine's host may have to fault
+// in). The file itself stays as it is. Where the system has no such advice (Windows), nothing.
+void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n);
 // The stamp of an open file (as StampAt tells the file at a path); false when it cannot be told.
 bool StampOf(TOsHandle h, TFileStamp& stamp);
 // Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
@@ -104,6 +113,9 @@ void LowerThreadPriority();
 // ---- Test seams (jfl/TestSeams.h): what they need of the layer ----
 // For WriteAt: how many of n bytes may be written now (all of them while no failure is set).
 std::size_t WritableBytes(std::size_t n);
+// For CopyWithinSystem: how many of n bytes to ask the system for; 0 (for n > 0) to refuse
+// (LimitSystemCopies).
+std::size_t SystemCopyBytes(std::size_t n);
 // For BeginReplace: runs the hook BeforeTakingNextReplaced set, if any, and forgets it.
 void RunBeforeTakingHook();
 

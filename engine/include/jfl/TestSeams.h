@@ -12,6 +12,11 @@ namespace JFLFile::platform {
 // every system.
 void FailWritesAfter(std::int64_t bytes);
 void StopFailingWrites();
+// CopyWithinSystem as systems may do it, until CopySystemAsItIs: with a limit of 0 every copy is
+// refused (kNoSystemCopy), as between files the system cannot copy; with a positive limit each
+// call copies at most that many bytes, as a system may copy fewer than asked.
+void LimitSystemCopies(std::int64_t most);
+void CopySystemAsItIs();
 // The next BeginReplace of a file that exists runs `hook` once right after opening the file,
 // before it takes and checks it: what another program could do in that moment (replace the
 // file, hold the new one).
