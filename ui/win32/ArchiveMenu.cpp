@@ -1,5 +1,7 @@
 #include "ArchiveMenu.h"
 
+#include <commctrl.h>
+
 #include "WindowText.h"
 
 namespace kelvorn_ui {
