@@ -91,7 +91,8 @@ void SortByText(std::vector<std::int32_t>& order, Text&& text) {
 // significant first, a pass per byte and none where every row has the same byte, so that sizes
 // and offsets, whose high bytes are mostly the same, take three or four passes over the rows.
 // Bytes rather than SortByText's 16-bit digits: 256 counters stay in the cache as the rows are
-// scattered, which measured faster on 300,000 lengths than either wider digits or a sort.
+// scattered (on a busy machine, 300,000 lengths: 45-52 ms in bytes, 34-100 ms in 16-bit
+// digits, 74 ms by a comparison sort).
 template <class Key>
 void SortByNumber(std::vector<std::int32_t>& order, Key&& key) {
     struct TItem {
