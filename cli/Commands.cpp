@@ -4,6 +4,7 @@
 
 #include "Diff.h"
 #include "EditCommands.h"
+#include "FolderCommands.h"
 #include "JsonListing.h"
 #include "Listing.h"
 #include "Output.h"
@@ -266,6 +267,9 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::Rename:
         case TCommand::Update:
             return RunEditRequest(request, out, err);
+        case TCommand::Find:
+        case TCommand::Duplicates:
+            return RunFolderRequest(request, out, err);
     }
     return kExitFailure;
 }

@@ -2,9 +2,9 @@
 # Cross-builds the engine, kelvorn-cli, the window (kelvorn.exe) and their tests for 64-bit
 # Windows with mingw-w64 and runs them under wine, on a virtual X display (Xvfb) of its own:
 # the test suites, the sound output heard, kelvorn-cli against the Linux one, and the windows
-# (the main window and the archive window, whose sounds are heard too) driven as a person
-# drives them. Everything goes into build-win/, the wine prefix and the windows' screenshots
-# included, so a fresh checkout starts from nothing.
+# (the main window, the archive window, whose sounds are heard too, and the folder window)
+# driven as a person drives them. Everything goes into build-win/, the wine prefix and the
+# windows' screenshots included, so a fresh checkout starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
@@ -77,6 +77,8 @@ if [ -f "$build/cli/kelvorn-cli.exe" ]; then
   # The archive window against kelvorn-cli; its screenshots stay in build-win/archive-window-test/.
   tests/ui/win32/archive-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
     "$build/tests/tools/win32" "$build/archive-window-test"
+  tests/ui/win32/folder-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+    "$build/tests/tools/win32" "$build/folder-window-test"
   # Its sound, heard from a PulseAudio null sink (skipped, 77, without PulseAudio); its
   # screenshots stay in build-win/archive-window-sound-test/.
   heard=0

@@ -9,28 +9,9 @@
 #include <vector>
 
 #include "ArchiveWindow.h"
+#include "FakeSoundOutput.h"
 
 namespace kelvorn_test {
-
-// A sound output that plays nothing: it tells what it was asked, and says what the test sets.
-class FakeSoundOutput final : public kelvorn_ui::TSoundOutput {
-  public:
-    std::string Why;          // Unavailable()
-    std::int64_t Heard = -1;  // Position(): Play makes it 0, Stop -1
-    std::vector<std::shared_ptr<const kelvorn_ui::TSoundClip>> Played;
-    int Stops = 0;
-
-    std::string Unavailable() const override { return Why; }
-    void Play(std::shared_ptr<const kelvorn_ui::TSoundClip> clip) override {
-        Played.push_back(std::move(clip));
-        Heard = 0;
-    }
-    void Stop() override {
-        ++Stops;
-        Heard = -1;
-    }
-    std::int64_t Position() const override { return Heard; }
-};
 
 class FakeArchiveView final : public kelvorn_ui::TArchiveView {
   public:
