@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace kelvorn_ui {
@@ -94,10 +95,12 @@ class TQtSoundEngine : public QObject {
     }
     ~TQtSoundEngine() override {
         Release();
-        // What stopped too recently for its drain to be surely done is let go of, never freed:
-        // a few bytes once, where a freed sink could crash the program.
+        // What stopped too recently for its drain to be surely done is kept for the program's
+        // life, never freed: a few bytes once, where a freed sink could crash the program.
+        static std::mutex keeping;  // each output's engine ends on a thread of its own
+        const std::lock_guard<std::mutex> hold(keeping);
         for (TRetired& r : retired_)
-            if (!r.Since.hasExpired(kRetireMs)) r.Let();
+            if (!r.Since.hasExpired(kRetireMs)) KeptForGood().push_back(std::move(r));
     }
 
     void LookForDevice() {
@@ -188,12 +191,13 @@ class TQtSoundEngine : public QObject {
         std::unique_ptr<TFeedDevice> Source;
         std::unique_ptr<QAudioSink> Sink;
         QElapsedTimer Since;
-        void Let() {
-            (void)Sink.release();
-            (void)Source.release();
-            (void)Feed.release();
-        }
     };
+    // Made once and never destroyed, so that nothing in it is freed at the program's end
+    // either.
+    static std::vector<TRetired>& KeptForGood() {
+        static auto* kept = new std::vector<TRetired>;
+        return *kept;
+    }
 
     TSoundPlayState& state_;
     QTimer timer_;
