@@ -100,10 +100,16 @@ window_centre() { # ID
 # the focus itself; the window under it gets it back only through this.
 window_focus() { xdotool windowfocus --sync "$1"; } # ID
 
-pointer_to() { xdotool mousemove --sync "$1" "$2"; } # X Y
+# Moves the pointer and waits until it is there. xdotool's wait now and then never ends under
+# wine (a motion the server does not report back), so it is bounded: the pointer was moved
+# all the same.
+pointer_to() { # X Y
+  timeout 5 xdotool mousemove --sync "$1" "$2" || xdotool mousemove "$1" "$2"
+}
 
 click_at() { # X Y [BUTTON]
-  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  pointer_to "$1" "$2"
+  xdotool click "${3:-1}"
 }
 
 # Types TEXT (any Unicode) into the window under the pointer.
@@ -117,16 +123,17 @@ press_keys() { xdotool key --delay 20 "$@"; }
 # a small one, past the distance at which toolkits start a drag.
 drag() { # X1 Y1 X2 Y2 [STEPS]
   local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-8} i
-  xdotool mousemove --sync "$x1" "$y1" mousedown 1
+  pointer_to "$x1" "$y1"
+  xdotool mousedown 1
   sleep 0.1
-  xdotool mousemove --sync $((x1 + 12)) $((y1 + 12))
+  pointer_to $((x1 + 12)) $((y1 + 12))
   for ((i = 1; i <= steps; i++)); do
     sleep 0.05
-    xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    pointer_to $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
   done
   # The target answers the last position before the drop may be made there.
   sleep 0.3
-  xdotool mousemove --sync $((x2 + 1)) "$y2"
+  pointer_to $((x2 + 1)) "$y2"
   sleep 0.2
   xdotool mouseup 1
 }
