@@ -6,6 +6,7 @@
 
 #include "CodePages.h"
 #include "EditCommands.h"
+#include "HistoryCommands.h"
 #include "KelvornVersion.h"
 #include "NameEncoding.h"
 
@@ -31,6 +32,9 @@ const char* const kUsage =
     "  kelvorn-cli rename ARCHIVE OLD NEW [--names ENC] [--verbose]\n"
     "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only]\n"
     "                     [--names ENC] [--verbose]\n"
+    "  kelvorn-cli undo ARCHIVE\n"
+    "  kelvorn-cli redo ARCHIVE\n"
+    "  kelvorn-cli history ARCHIVE [--json]\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {
@@ -58,6 +62,7 @@ const char* const kHelpBody =
     "            differing byte, \"stored differently:\" for the same content in other chunks,\n"
     "            \"moved:\" for another place in the order)\n"
     "%s"
+    "%s"
     "\n"
     "Options:\n"
     "  --order FILE        pack the files in the order of the description file FILE (as\n"
@@ -72,7 +77,7 @@ const char* const kHelpBody =
     "                      files are then UTF-8 text (on Windows, wide-character names);\n"
     "                      a name that does not convert exactly is refused, never altered\n"
     "  --json              list prints one JSON document: the archive, the count and every\n"
-    "                      entry, its name as text and as hex\n"
+    "                      entry, its name as text and as hex; history prints one too\n"
     "  --to DIR            extract every member matching a PATTERN into DIR\n"
     "  --deep              check decodes every member and prints every finding, one per line\n"
     "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
@@ -92,7 +97,7 @@ const char* const kHelpBody =
 
 void PrintHelp(std::FILE* out) {
     std::fputs(kUsage, out);
-    std::fprintf(out, kHelpBody, kEditCommandsHelp, kEditOptionsHelp);
+    std::fprintf(out, kHelpBody, kEditCommandsHelp, kHistoryCommandsHelp, kEditOptionsHelp);
 }
 
 TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -187,6 +192,7 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     diff->callback([&] { r.Command = TCommand::Diff; });
 
     AddEditCommands(app, r, withNames);
+    AddHistoryCommands(app, r);
 
     try {
         app.parse(argc, argv);
@@ -213,6 +219,44 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 }
 
 }  // namespace
+
+const char* CommandName(TCommand command) {
+    switch (command) {
+        case TCommand::Pack:
+            return "pack";
+        case TCommand::Unpack:
+            return "unpack";
+        case TCommand::List:
+            return "list";
+        case TCommand::Check:
+            return "check";
+        case TCommand::Extract:
+            return "extract";
+        case TCommand::Describe:
+            return "describe";
+        case TCommand::Verify:
+            return "verify";
+        case TCommand::Diff:
+            return "diff";
+        case TCommand::Add:
+            return "add";
+        case TCommand::Replace:
+            return "replace";
+        case TCommand::Remove:
+            return "remove";
+        case TCommand::Rename:
+            return "rename";
+        case TCommand::Update:
+            return "update";
+        case TCommand::Undo:
+            return "undo";
+        case TCommand::Redo:
+            return "redo";
+        case TCommand::History:
+            return "history";
+    }
+    return "";
+}
 
 int ErrorExitCode(const TRequest& request) {
     return request.Command == TCommand::Diff ? kExitUsage : kExitFailure;

@@ -8,6 +8,7 @@
 #include "Diff.h"
 #include "EditCommands.h"
 #include "EntryExtraction.h"
+#include "HistoryCommands.h"
 #include "JFLCommands.h"
 #include "JsonListing.h"
 #include "Listing.h"
@@ -45,10 +46,11 @@ template <class Run>
 void RunReported(const TRequest& r, const char* verb, bool packing, TJFLArchive& archive,
                  std::FILE* out, std::FILE* err, Run&& run) {
     const TCliOptions options(r);
+    TStreamWarnings warnings(err);
     if (r.Verbose) {
         TStreamLog log(out);
         TStreamMessages messages(err);
-        run(TJFLSinks{&log, nullptr, nullptr, &options, &messages});
+        run(TJFLSinks{&log, nullptr, nullptr, &options, &messages, &warnings});
     } else if (IsTerminal(err)) {
         // The bars exist before the engine can prompt a redraw; the line is made first so
         // that it is wiped last.
@@ -65,9 +67,10 @@ void RunReported(const TRequest& r, const char* verb, bool packing, TJFLArchive&
         TMemberBar memberBar(line);
         overall = &overallBar;
         member = &memberBar;
-        run(TJFLSinks{nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr});
+        run(TJFLSinks{nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr,
+                      &warnings});
     } else {
-        run(TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr});
+        run(TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr, &warnings});
     }
 }
 
@@ -266,6 +269,10 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::Rename:
         case TCommand::Update:
             return RunEditRequest(request, out, err);
+        case TCommand::Undo:
+        case TCommand::Redo:
+        case TCommand::History:
+            return RunHistoryRequest(request, out, err);
     }
     return kExitFailure;
 }

@@ -4,6 +4,7 @@
 #include "DescriptionReader.h"
 #include "DirectoryListing.h"
 #include "DirectoryPacking.h"
+#include "HistoryRecording.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
 #include "Paths.h"
@@ -54,27 +55,59 @@ void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSink
     if (!job.Names.Encoding().empty())
         job.Names.RequireStorable(order ? *order : GetDirFiles(job.Folder, true));
     archive.OpenForWriting(job.Archive, job.Names);
-    RunOnOpenArchive(archive, [&](TJFLArchive& a) {
+    try {
         if (order)
-            PackJFLFiles(a, *order, sinks);
+            PackJFLFiles(archive, *order, sinks);
         else
-            CreateFullJFLFromDirectory(a, job.Folder, sinks);
-    });
+            CreateFullJFLFromDirectory(archive, job.Folder, sinks);
+        CloseRecordedJFLArchive(archive, {"pack", job.Names.Encoding(), {}}, {}, sinks);
+    } catch (...) {
+        archive.Discard();  // the file stays as it was
+        throw;
+    }
+}
+
+void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
+                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks) {
+    TJFLChangeRecording recording(sinks);
+    recording.Prepare(archive, note, copied);
+    archive.Close();  // a failure here leaves the file as it was, and the recording abandoned
+    recording.Placed(archive.Placed());
 }
 
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
-                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan) {
+                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
+                        const std::string& command) {
     archive.OpenForEditing(path, names);
-    return RunOnOpenArchive(archive, [&](TJFLArchive& a) {
-        TJFLEdit edit = StartJFLEdit(a);
+    try {
+        TJFLEdit edit = StartJFLEdit(archive);
         plan(edit);
+        // Where each kept member stood, before the edit's table takes the table's place.
+        std::vector<std::int32_t> oldOffsets;
+        oldOffsets.reserve(archive.Entries().size());
+        for (const TJFLFileEntry& e : archive.Entries()) oldOffsets.push_back(e.Offset);
         ApplyJFLEdit(edit, sinks);
+        if (archive.IsOpen())  // an edit without changes dropped its new version
+            CloseRecordedJFLArchive(archive, {command, names.Encoding(), edit.Changes},
+                                    JFLEditCopies(edit, oldOffsets), sinks);
         return edit;
-    });
+    } catch (...) {
+        archive.Discard();
+        throw;
+    }
 }
 
 void RunPackCommand(const std::string& archive, const std::string& dir) {
-    WithOpenArchive([&] { InitJFLForWriting(archive); }, [&] { CreateFullJFLFromDirectory(dir); });
+    InitJFLForWriting(archive);
+    TJFLArchive& packed = DefaultJFLArchive();
+    try {
+        CreateFullJFLFromDirectory(dir);
+        CloseRecordedJFLArchive(packed, {"pack", BoundJFLNames().Encoding(), {}}, {},
+                                BoundJFLSinks());
+    } catch (...) {
+        packed.Discard();
+        throw;
+    }
 }
 
 void RunUnpackCommand(const std::string& archive, const std::string& dir) {

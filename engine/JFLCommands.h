@@ -13,8 +13,10 @@
 #include "ArchiveAccess.h"
 #include "ArchiveEditing.h"
 #include "EntryReading.h"
+#include "History.h"
 #include "JFLArchive.h"
 #include "Reporting.h"
+#include "VersionRecipe.h"
 
 namespace JFLFile {
 
@@ -73,18 +75,31 @@ struct TJFLPackJob {
 // Packs as the job says into `archive` and puts the new archive in place. Everything that can
 // be known before the archive is touched is checked first (the folder, the description and
 // its names, the names' code page), so that a refusal leaves an existing archive as it was.
+// A pack over an archive is recorded in its history (History.h) as "pack", the old archive kept
+// whole.
 void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSinks& sinks);
 
 // ---- Editing ----
 // Opens the archive at `path` for editing into `archive`, lets `plan` plan the edit against its
 // table, writes it (ApplyJFLEdit) and puts the new version in place; an edit without changes
 // leaves the file untouched, and a failure or refusal leaves it byte for byte as it was.
-// Returns the edit, whose Changes say what was done.
+// The change is recorded in the archive's history (History.h) as `command` ("remove", the
+// window's "delete", ...) with its changes. Returns the edit, whose Changes say what was done.
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
-                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan);
+                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
+                        const std::string& command = "edit");
+
+// Puts the new version that `archive` holds in its file's place (TJFLArchive::Close), the change
+// recorded in the history of the file it replaces as `note` says, `copied` being the ranges the
+// new version took from the old one (none: the old one is kept whole). A history that cannot
+// record it is a warning to the sinks; a failure to put the version in place leaves the history
+// as it was.
+void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
+                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks);
 
 // ---- The main window's commands: the default archive, the bound sinks ----
-// InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL.
+// InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL; a pack over an
+// archive is recorded in its history, as PackJFLArchive's is.
 void RunPackCommand(const std::string& archive, const std::string& dir);
 // InitJFLForReading(archive), ExtractFullJFLToDirectory(dir), UnInitJFL.
 void RunUnpackCommand(const std::string& archive, const std::string& dir);

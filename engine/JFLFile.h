@@ -9,6 +9,7 @@
 #include "DirectoryPacking.h"
 #include "EntryExtraction.h"
 #include "FileServices.h"
+#include "History.h"
 #include "JFLArchive.h"
 #include "JFLErrors.h"
 #include "JFLFormat.h"

@@ -57,6 +57,21 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
 // in its place, too long, characters the file system does not take); "" for every error of
 // the environment (no space, no access, read-only, a held lock, too many open files, ...).
 std::string NameRefusalText(int err);
+// What tells one state of a file from another without reading it: which file it is (its device
+// or volume and its number there), its size and its modification time.
+struct TFileStamp {
+    std::uint64_t Device = 0, File = 0;
+    std::int64_t Size = -1, Modified = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+// A stamp that no program can put back once the file changes: the file stamp and the time of
+// the file's last change of any kind (POSIX: the inode change time, which the system alone
+// sets; Windows: the change time). What the history of an archive knows the archive by.
+struct TVersionStamp {
+    TFileStamp File;
+    std::int64_t Changed = 0;
+    bool operator==(const TVersionStamp&) const = default;
+};
 // A file being replaced: the file as it is, held exclusively, and its new version beside it.
 struct TReplacement {
     TOsHandle Target = kNoHandle;  // the file as it is, readable; none when there was none
@@ -69,6 +84,9 @@ struct TReplacement {
     // What of the replaced file's owner and group the new version could not take, because the
     // system does not let this user give them: "", "owner", "group" or "owner and group".
     std::string NotKept;
+    // Set by CommitReplace: the new version's stamp once it has the file's name (Placed.File.Size
+    // stays -1 when it cannot be told).
+    TVersionStamp Placed;
 };
 // Takes the file at `path` exclusively without changing it (opened for reading and writing, so
 // a file this process may not write fails as creating it would) and creates its new version in
@@ -88,17 +106,25 @@ void AbortReplace(TReplacement& r);
 // grows, so it overlaps the rest of the work instead of holding up the end. A request only: it
 // waits for nothing. Where the system has no such request (Windows), it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
-// What tells one state of a file from another without reading it: which file it is (its device
-// or volume and its number there), its size and its modification time.
-struct TFileStamp {
-    std::uint64_t Device = 0, File = 0;
-    std::int64_t Size = -1, Modified = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
 // The stamp of an open file, or of the file at `path` (no link of the last part followed away
 // from: a link is stamped as the file it names); false when it cannot be told.
 bool StampOf(TOsHandle h, TFileStamp& stamp);
 bool StampAt(const std::string& path, TFileStamp& stamp);
+// The same with the file's change time (TVersionStamp).
+bool VersionStampOf(TOsHandle h, TVersionStamp& stamp);
+bool VersionStampAt(const std::string& path, TVersionStamp& stamp);
+// Gives the open file `h` one more name, `path` (a hard link): no byte is copied. False, with
+// err set, where the system or the file system cannot (another file system, Windows' files
+// held without sharing): the caller then copies.
+bool LinkOpenFile(TOsHandle h, const std::string& path, int& err);
+// The absolute path of the existing file or folder at `path` with every symbolic link resolved
+// (POSIX) or as the system names it finally (Windows): one text for one file, however a path
+// names it. "" when it cannot be told.
+std::string CanonicalPath(const std::string& path);
+// The folder where Kelvorn keeps what it keeps for the user ($XDG_STATE_HOME/kelvorn, by default
+// ~/.local/state/kelvorn; %LOCALAPPDATA%\Kelvorn on Windows), whether it exists or not; "" when
+// the system gives none.
+std::string StateFolder();
 // The size of the file at `path`, or -1 when it cannot be told.
 std::int64_t FileSize(const std::string& path);
 // Whether the two paths name the same file or folder.

@@ -563,6 +563,7 @@ bool CommitReplace(TReplacement& r, int& err) {
         return false;
     }
     r.NewVersionPath.clear();
+    if (!VersionStampAt(r.TargetPath, r.Placed)) r.Placed = TVersionStamp{};
     return true;
 }
 
@@ -589,6 +590,75 @@ TFileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+namespace {
+
+bool VersionStampOfHandle(HANDLE h, TVersionStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(h, &info) ||
+        !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    stamp.File = StampFrom(info);
+    stamp.Changed = basic.ChangeTime.QuadPart;
+    return true;
+}
+
+}  // namespace
+
+bool VersionStampOf(TOsHandle h, TVersionStamp& stamp) {
+    return VersionStampOfHandle(ToHandle(h), stamp);
+}
+
+bool VersionStampAt(const std::string& path, TVersionStamp& stamp) {
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = VersionStampOfHandle(h, stamp);
+    ::CloseHandle(h);
+    return got;
+}
+
+bool LinkOpenFile(TOsHandle, const std::string&, int& err) {
+    // A link is made by the file's path, and the files the engine holds are held without
+    // sharing, which the link would need: the caller copies instead.
+    err = ERROR_NOT_SUPPORTED;
+    return false;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    const TScopeExit close([h] { ::CloseHandle(h); });
+    const DWORD size = ::GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return "";
+    std::wstring final(size, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(h, final.data(), size, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= size) return "";
+    final.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\...": the forms a person writes.
+    if (final.starts_with(L"\\\\?\\UNC\\"))
+        final = L"\\\\" + final.substr(8);
+    else if (final.starts_with(L"\\\\?\\"))
+        final = final.substr(4);
+    return Narrow(final.c_str());
+}
+
+std::string StateFolder() {
+    // The variable first, as every program reads it (and a test or a portable setup may set it).
+    const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size == 0) return "";
+    std::wstring folder(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size);
+    if (length == 0 || length >= size) return "";
+    folder.resize(length);
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (folder.empty()) return "";
+    return Narrow(folder.c_str()) + "\\Kelvorn";
+}
 
 bool StampOf(TOsHandle h, TFileStamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info;
