@@ -147,6 +147,14 @@ TJFLHistoryVersion Step(const std::string& path, const TJFLSinks& sinks, bool un
     pending.Step = undo ? THistoryStep::kUndo : THistoryStep::kRedo;
     pending.Record.Id = rec.Id;
     pending.Record.Data = write.Keep(rec.Id, InverseRecipe(recipe.Copies(), from, to), *current);
+    // What the step keeps may be more than what it lets go: the oldest records make room.
+    const std::int64_t budget = HistoryBudget();
+    if (budget > 0) {
+        const std::int64_t more = pending.Record.Data.Kind == THistoryKeep::kLinked
+                                      ? pending.Record.Data.Size
+                                      : 0;  // a file written is counted where it lies
+        TrimHistoryStore(root, budget, more, &write.Folder(), &write.State(), rec.Id);
+    }
     platform::TFileStamp fresh;
     if (!out.Stamp(fresh)) throw EReadError(path);
     pending.Before = now;

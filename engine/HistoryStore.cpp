@@ -518,6 +518,7 @@ struct THeldHistory {
     std::unique_ptr<THistoryFolder> Folder;  // none for the one in hand
     THistoryState* State = nullptr;
     THistoryState Own;
+    std::uint64_t Keep = 0;                      // the record it gives up none from
     std::size_t FromOldest = 0, FromNewest = 0;  // records dropped at each end
     bool Changed = false;
 };
@@ -530,16 +531,18 @@ std::int64_t RecordCost(const THistoryRecord& r) {
 const THistoryRecord* NextToDrop(const THeldHistory& h) {
     const THistoryState& s = *h.State;
     const std::size_t done = static_cast<std::size_t>(s.Done);
-    if (h.FromOldest < done) return &s.Records[h.FromOldest];
-    const std::size_t undone = s.Records.size() - done;
-    if (h.FromNewest < undone) return &s.Records[s.Records.size() - 1 - h.FromNewest];
-    return nullptr;
+    const THistoryRecord* next = nullptr;
+    if (h.FromOldest < done)
+        next = &s.Records[h.FromOldest];
+    else if (h.FromNewest < s.Records.size() - done)
+        next = &s.Records[s.Records.size() - 1 - h.FromNewest];
+    return next && next->Id != h.Keep ? next : nullptr;
 }
 
 }  // namespace
 
 void TrimHistoryStore(const std::string& root, std::int64_t budget, std::int64_t needed,
-                      const THistoryFolder* own, THistoryState* ownState) {
+                      const THistoryFolder* own, THistoryState* ownState, std::uint64_t keep) {
     std::vector<std::string> folders;
     EnumerateDirectory(root, [&](const std::string& name, bool isDirectory) {
         if (isDirectory) folders.push_back(JoinPath(root, name));
@@ -565,6 +568,7 @@ void TrimHistoryStore(const std::string& root, std::int64_t budget, std::int64_t
         if (own && f == own->Path()) {
             if (!ownState) continue;
             h.State = ownState;
+            h.Keep = keep;
         } else {
             h.Folder = THistoryFolder::TryOpen(f);
             // A history in use, or with a step under way, is left to its own process.

@@ -150,9 +150,10 @@ std::vector<std::string> FilesNamedBy(const THistoryState& state);
 // Drops the oldest records of the whole store until `needed` more bytes fit in `budget`:
 // histories whose lock is free at once (the one in hand, `own` with its state `ownState`,
 // included), each losing its oldest done record first and, once none is left, its newest
-// undone one. `own`'s dropped files are left for its next RemoveUnused.
+// undone one; `own` loses none from its record `keep` on (0: none kept). `own`'s dropped files
+// are left for its next RemoveUnused.
 void TrimHistoryStore(const std::string& root, std::int64_t budget, std::int64_t needed,
-                      const THistoryFolder* own, THistoryState* ownState);
+                      const THistoryFolder* own, THistoryState* ownState, std::uint64_t keep = 0);
 
 // ---- Test seam ----
 // Runs `hook` with the name of each moment of a step written into a history ("kept": what gives

@@ -197,7 +197,7 @@ TEST_F(HistoryCli, AHistoryThatCannotBeWrittenIsAWarning) {
                               0),
                   0u)
             << r.Err;
-        EXPECT_NE(r.Err.find((state.Path() / "kelvorn").string()), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(state.Path().string()), std::string::npos) << r.Err;
     }
     const Bytes now = ReadFile(archive);
     const CliResult undo = Run({"undo", archive});

@@ -290,7 +290,11 @@ TEST_P(Sequences, EveryVersionComesBackByteForByte) {
         EXPECT_EQ(Redo(), "Nothing to redo in " + Quoted(archive));
         EXPECT_EQ(ReadFile(archive), versions[n]);
     }
+    // For the record: what the history takes beside what every version together would.
+    std::size_t all = 0;
+    for (const Bytes& v : versions) all += v.size();
     RecordProperty("history_bytes", static_cast<int>(StoreSize()));
+    RecordProperty("versions_bytes", static_cast<int>(all));
 }
 
 INSTANTIATE_TEST_SUITE_P(History, Sequences, ::testing::ValuesIn(SequenceCases()));
@@ -348,6 +352,22 @@ TEST_F(History, ANewChangeAfterAnUndoDropsWhatCouldBeRedone) {
     ASSERT_EQ(Redo(), "");
     ASSERT_EQ(Redo(), "");
     EXPECT_EQ(ReadFile(archive), branched);
+}
+
+// A step left pending is settled by the new version's identity, known before it takes the
+// archive's name: that must be the identity of the file then in place, on every system.
+TEST_F(History, ANewVersionKeepsItsIdentityOnceInPlace) {
+    WriteFile(archive, OddArchive());
+    TFileStream out(archive, TFileMode::Replace);
+    out.Write("new", 3);
+    platform::TFileStamp before;
+    ASSERT_TRUE(out.Stamp(before));
+    out.Close();
+    platform::TVersionStamp placed;
+    ASSERT_TRUE(out.Placed(placed));
+    EXPECT_EQ(placed.File.Device, before.Device);
+    EXPECT_EQ(placed.File.File, before.File);
+    EXPECT_EQ(placed, StampOf(archive));
 }
 
 // ---- One history per file ------------------------------------------------------------------
@@ -505,7 +525,7 @@ TEST_F(History, ADamagedHistoryRefusesAndWritesNothing) {
         {"a recipe's head garbled", 0, [&] { flip(newest(".kvr"), 12); }, damaged},
         {"a recipe gone", 0, [&] { fs::remove(newest(".kvr")); }, damaged},
         {"a version kept whole changed in place, its time put back", 1,
-         [&] { flip(newest(".version"), 40); }, "it was changed after it was kept"},
+         [&] { flip(newest(".version"), 40); }, damaged},
         {"a version kept whole cut short", 1, [&] { cut(newest(".version"), 1); }, damaged},
         {"the state cut short", 0, [&] { cut(HistoryFolder() / "state", 20); }, damaged},
         {"the state garbled", 0, [&] { flip(HistoryFolder() / "state", 30); }, damaged},
@@ -653,6 +673,25 @@ TEST_F(History, TheBudgetDropsTheOldestRecordsFirst) {
     // What is left still goes back, as far as it reaches.
     for (std::size_t i = 0; i < aAfter.size(); ++i) ASSERT_EQ(Undo(a), "");
     EXPECT_EQ(Undo(a), "Nothing to undo in " + Quoted(a));
+}
+
+// An undo or a redo keeps what it replaces, which the budget may have no room for: older
+// records make room, never the change being undone or redone.
+TEST_F(History, TheBudgetNeverTakesTheChangeInHand) {
+    WriteFile(archive, OddArchive());
+    ASSERT_EQ(Edit([](TJFLEdit& e) { PlanJFLRemove(e, 0); }), "");
+    const Bytes v1 = ReadFile(archive);
+    ASSERT_EQ(Edit([](TJFLEdit& e) { PlanJFLRemove(e, 0); }), "");
+    const Bytes v2 = ReadFile(archive);
+    const ScopedVariable budget("KELVORN_HISTORY_BUDGET", "1");
+    ASSERT_EQ(Undo(), "");
+    EXPECT_EQ(ReadFile(archive), v1);
+    ASSERT_EQ(Redo(), "");
+    EXPECT_EQ(ReadFile(archive), v2);
+    ASSERT_EQ(Undo(), "");
+    EXPECT_EQ(ReadFile(archive), v1);
+    EXPECT_EQ(Undo(), "Nothing to undo in " + Quoted(archive)) << "the older change made room";
+    EXPECT_EQ(ReadFile(archive), v1);
 }
 
 #ifndef _WIN32

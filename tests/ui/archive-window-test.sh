@@ -54,6 +54,8 @@ step() { echo "archive-window-test: $*"; }
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+# The history of the edits goes to a state folder of the test's own, never the user's.
+export XDG_STATE_HOME=$work/xdg/state
 
 # ---- The fixture, and an associated program for a test file type ----
 "$here/archive-window-fixture.py" files
