@@ -14,6 +14,7 @@
 namespace kelvorn_cli {
 
 const char* const kHistoryCommandsHelp =
+    "\n"
     "  undo      put back the version of ARCHIVE before its newest change not yet undone\n"
     "  redo      make the change that the last undo took back again\n"
     "  history   print the recorded changes of ARCHIVE, newest first: when, what, whether\n"

@@ -14,7 +14,7 @@ class App;
 
 namespace kelvorn_cli {
 
-// The help text of the history commands, ending in a newline.
+// The help text of the history commands, after an empty line and ending in a newline.
 extern const char* const kHistoryCommandsHelp;
 
 // Adds undo, redo and history to the command line; each sets r.Command when given.

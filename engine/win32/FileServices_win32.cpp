@@ -657,7 +657,20 @@ std::string StateFolder() {
     folder.resize(length);
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     if (folder.empty()) return "";
-    return Narrow(folder.c_str()) + "\\Kelvorn";
+    // The engine's paths are 8-bit text: a folder whose name the code page cannot hold (a user
+    // name in another script) is taken by its short name, which it can.
+    std::string narrow = Narrow(folder.c_str());
+    if (Widen(narrow) != folder) {
+        const DWORD shortSize = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
+        std::wstring shortName(shortSize, L'\0');
+        const DWORD shortLength =
+            shortSize ? ::GetShortPathNameW(folder.c_str(), shortName.data(), shortSize) : 0;
+        if (shortLength == 0 || shortLength >= shortSize) return "";
+        shortName.resize(shortLength);
+        narrow = Narrow(shortName.c_str());
+        if (Widen(narrow) != shortName) return "";
+    }
+    return narrow + "\\Kelvorn";
 }
 
 bool StampOf(TOsHandle h, TFileStamp& stamp) {

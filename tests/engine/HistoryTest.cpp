@@ -354,6 +354,33 @@ TEST_F(History, ANewChangeAfterAnUndoDropsWhatCouldBeRedone) {
     EXPECT_EQ(ReadFile(archive), branched);
 }
 
+// The main window's Pack goes through the default archive with the sinks bound for it: a pack
+// over an archive is recorded there too, and what its history cannot keep is told in the log
+// pane, the one place that window has for it.
+TEST_F(History, TheMainWindowsPackOverAnArchiveIsRecorded) {
+    WriteFile(archive, OddArchive());
+    const Bytes before = ReadFile(archive);
+    const std::string src = Folder("src", {{"p.bin", Distinct(900, 3)}});
+    RunPackCommand(archive, src);
+    const Bytes packed = ReadFile(archive);
+    const TJFLHistory history = ReadJFLHistory(archive);
+    ASSERT_EQ(history.Versions.size(), 1u);
+    EXPECT_EQ(JFLVersionCaption(history.Versions[0]), "pack");
+    ASSERT_EQ(Undo(), "");
+    EXPECT_EQ(ReadFile(archive), before);
+
+    fs::remove_all(state.Path() / "kelvorn");
+    WriteFile((state.Path() / "kelvorn").string(), ToBytes("not a folder"));
+    log.Lines.clear();
+    RunPackCommand(archive, src);
+    EXPECT_EQ(ReadFile(archive), packed);
+    ASSERT_FALSE(log.Lines.empty());
+    EXPECT_EQ(log.Lines.back().rfind(
+                  "This change of " + Quoted(archive) + " cannot be undone: its history (", 0),
+              0u)
+        << log.Lines.back();
+}
+
 // A step left pending is settled by the new version's identity, known before it takes the
 // archive's name: that must be the identity of the file then in place, on every system.
 TEST_F(History, ANewVersionKeepsItsIdentityOnceInPlace) {
