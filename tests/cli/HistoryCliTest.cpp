@@ -4,6 +4,7 @@
 // one of its two versions and undo gives exactly the one before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -225,22 +226,23 @@ TEST_F(HistoryCli, KilledAtRandomMomentsTheArchiveAndItsHistoryAgree) {
          true},
     };
     for (const auto& c : cases) {
-        // The versions when nothing stops the command, and how long it takes.
-        std::vector<Bytes> versions;
-        std::chrono::microseconds took{};
+        // The versions before the command, and with the one it makes when nothing stops it.
         const auto arrange = [&] {
             fs::remove_all(src);
             fs::remove(archive);
             Packed(40, 60000);
-            versions = {ReadFile(archive)};
+            std::vector<Bytes> made = {ReadFile(archive)};
             for (const auto& change : c.Before) {
-                ASSERT_EQ(Run(change).ExitCode, 0);
-                versions.push_back(ReadFile(archive));
+                EXPECT_EQ(Run(change).ExitCode, 0);
+                made.push_back(ReadFile(archive));
             }
+            return made;
         };
+        std::vector<Bytes> versions;
+        std::chrono::microseconds took{};
         {
             const OwnStateFolder own;
-            arrange();
+            versions = arrange();
             const auto start = std::chrono::steady_clock::now();
             ASSERT_EQ(Run(c.Killed).ExitCode, 0);
             took = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -251,7 +253,8 @@ TEST_F(HistoryCli, KilledAtRandomMomentsTheArchiveAndItsHistoryAgree) {
         std::uniform_int_distribution<std::int64_t> when(0, took.count() * 5 / 4);
         for (int trial = 0; trial < 12; ++trial) {
             const OwnStateFolder own;
-            arrange();
+            const std::vector<Bytes> before = arrange();
+            ASSERT_TRUE(std::equal(before.begin(), before.end(), versions.begin()));
             const auto delay = std::chrono::microseconds(when(random));
             SCOPED_TRACE(std::string(c.Label) + " killed after " + std::to_string(delay.count()) +
                          " us");
