@@ -228,6 +228,14 @@ void TJFLChangeRecording::Abandoned() noexcept {
     write_.reset();
 }
 
+void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
+                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks) {
+    TJFLChangeRecording recording(sinks);
+    recording.Prepare(archive, note, copied);
+    archive.Close();  // a failure here leaves the file as it was, and the recording abandoned
+    recording.Placed(archive.Placed());
+}
+
 std::vector<TJFLCopiedRange> JFLEditCopies(const TJFLEdit& edit,
                                            const std::vector<std::int32_t>& oldOffsets) {
     std::vector<TJFLCopiedRange> copies;

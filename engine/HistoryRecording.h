@@ -81,6 +81,14 @@ class TJFLChangeRecording {
     std::unique_ptr<THistoryWrite> write_;
 };
 
+// Puts the new version that `archive` holds in its file's place (TJFLArchive::Close), the change
+// recorded in the history of the file it replaces as `note` says, `copied` being the ranges the
+// new version took from the old one (none: the old one is kept whole). A history that cannot
+// record it is a warning to the sinks; a failure to put the version in place leaves the history
+// as it was.
+void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
+                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks);
+
 // The ranges an applied edit copied from the old version to the new one: each entry it kept
 // whole, from its old Offset (`oldOffsets`, by old index) to its new one (the archive's table
 // now).

@@ -67,14 +67,6 @@ void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSink
     }
 }
 
-void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
-                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks) {
-    TJFLChangeRecording recording(sinks);
-    recording.Prepare(archive, note, copied);
-    archive.Close();  // a failure here leaves the file as it was, and the recording abandoned
-    recording.Placed(archive.Placed());
-}
-
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
                         const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
                         const std::string& command) {

@@ -13,10 +13,8 @@
 #include "ArchiveAccess.h"
 #include "ArchiveEditing.h"
 #include "EntryReading.h"
-#include "History.h"
 #include "JFLArchive.h"
 #include "Reporting.h"
-#include "VersionRecipe.h"
 
 namespace JFLFile {
 
@@ -88,14 +86,6 @@ void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSink
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
                         const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
                         const std::string& command = "edit");
-
-// Puts the new version that `archive` holds in its file's place (TJFLArchive::Close), the change
-// recorded in the history of the file it replaces as `note` says, `copied` being the ranges the
-// new version took from the old one (none: the old one is kept whole). A history that cannot
-// record it is a warning to the sinks; a failure to put the version in place leaves the history
-// as it was.
-void CloseRecordedJFLArchive(TJFLArchive& archive, const TJFLChangeNote& note,
-                             const std::vector<TJFLCopiedRange>& copied, const TJFLSinks& sinks);
 
 // ---- The main window's commands: the default archive, the bound sinks ----
 // InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL; a pack over an
