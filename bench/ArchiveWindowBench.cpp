@@ -80,6 +80,12 @@ class THeadlessView final : public kelvorn_ui::TArchiveView {
     }
     void SetNamesChoice(const std::string&) override {}
     void SetFilterText(const std::string&) override {}
+    void StartRename() override {}
+    void FocusFilter() override {}
+    void SelectAllRows() override {}
+    void ShowOptions() override {}
+    void ShowAbout(const kelvorn_ui::TAboutText&) override {}
+    void ShowRefusal(const std::string&) override {}
     bool PickFolder(std::string&) override { return false; }
     bool PickArchive(std::string&) override { return false; }
     bool PickFiles(std::vector<std::string>&) override { return false; }

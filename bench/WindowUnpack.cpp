@@ -10,9 +10,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "JFLFile.h"
 #include "ProgramWindows.h"
 #include "Unit1.h"
+#include "jfl/JFLFile.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
-#   pack and unpack of a game-like tree and of many small files, pack --rle of the tree, pack
-#   against tar followed by a flush of its archive (pack's own promise: on the disk when done),
-#   the window's unpack against the command line's, an in-place replace of one member against
-#   a cp of the archive flushed to the disk (the same promise), the undo of that replace against
-#   the replace itself, the replace with its history recorded against the history turned off,
-#   peak memory for a small and a huge member, and the archive window's work on a 100,000-entry
-#   archive and a 16 MiB bitmap.
-#   Every measured pair runs both programs back to back, alternating which goes first; a figure
-#   is the median of the pairs' ratios. Every output of Kelvorn is checked byte for byte
-#   against the tree it came from (or the archive of the first run).
+#   pack and unpack of a game-like tree and of many small files, pack --rle of the tree, the
+#   window's unpack against the command line's, an in-place replace of one member, the undo of
+#   that replace against the replace itself, the replace with its history recorded against the
+#   history turned off, peak memory for a small and a huge member, and the archive window's work
+#   on a 100,000-entry archive and a 16 MiB bitmap. A pack (and an edit) ends with its archive
+#   on the disk, so it is measured against tools given the same promise: tar followed by a
+#   flush of its archive, and the disk's own floor, dd writing the archive's bytes with a flush;
+#   replace against a cp of the archive flushed to the disk. Every measured pair runs both
+#   programs back to back, alternating which goes first; a figure is the median of the pairs'
+#   ratios, and a command of a few tens of milliseconds is timed over several runs in a row.
+#   Every output of Kelvorn is checked byte for byte against the tree it came from (or the
+#   archive of the first run).
 # The last line of the output holds every figure.
 set -euo pipefail
 
@@ -121,11 +123,21 @@ warm() { find "$1" -type f -exec cat {} + >/dev/null; }
 # ---- Timing ----
 
 # measure NAME: prep_NAME untimed, then run_NAME timed, then check_NAME and clean_NAME untimed
-# when there are such. WALL and CPU (user + system, children included) receive the seconds.
+# when there are such; REPEAT times over (default once), the times added up. WALL and CPU
+# (user + system, children included) receive the seconds.
 # Outputs go as soon as they are checked: written back to disk, they would leave the next runs
 # sharing the machine with the disk's work of writing and discarding them.
-WALL=0 CPU=0
+WALL=0 CPU=0 REPEAT=1
 measure() {
+    local k wall=0 cpu=0
+    for ((k = 0; k < REPEAT; k++)); do
+        measure_once "$1"
+        wall=$(awk -v a="$wall" -v b="$WALL" 'BEGIN { printf "%.3f", a + b }')
+        cpu=$(awk -v a="$cpu" -v b="$CPU" 'BEGIN { printf "%.3f", a + b }')
+    done
+    WALL=$wall CPU=$cpu
+}
+measure_once() {
     "prep_$1"
     sync
     local TIMEFORMAT='%3R %3U %3S' real user sys
@@ -144,8 +156,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }'
 
 # compare LABEL A B: PAIRS pairs of A and B, alternating which runs first; sets RATIO to the
 # median of the pairs' wall-time ratios A/B and prints it with the median times. The ratio of
-# CPU times goes beside it: on a busy machine it shows what the wall times blur.
-RATIO=0
+# processor times goes beside it (CPU_RATIO): on a busy machine it shows what the wall times
+# blur.
+RATIO=0 CPU_RATIO=0
 compare() {
     local label=$1 a=$2 b=$3 i wa wb ca cb walls_a=() walls_b=() ratios=() cpu_ratios=()
     # A pair left out: the first runs after a burst of writing come out slow on both sides.
@@ -162,9 +175,10 @@ compare() {
         ratios+=("$(ratio "$wa" "$wb")") cpu_ratios+=("$(ratio "$ca" "$cb")")
     done
     RATIO=$(printf '%.2f' "$(printf '%s\n' "${ratios[@]}" | median)")
-    printf '%-34s %9.3f s %9.3f s   %s   (cpu %.2f)\n' "$label" \
+    CPU_RATIO=$(printf '%.2f' "$(printf '%s\n' "${cpu_ratios[@]}" | median)")
+    printf '%-34s %9.3f s %9.3f s   %s   (cpu %s)\n' "$label" \
         "$(printf '%s\n' "${walls_a[@]}" | median)" "$(printf '%s\n' "${walls_b[@]}" | median)" \
-        "$RATIO" "$(printf '%s\n' "${cpu_ratios[@]}" | median)"
+        "$RATIO" "$CPU_RATIO"
 }
 
 # ---- What is measured; TREE, REF_JFL, REF_RLE and REF_TAR name the current tree's files ----
@@ -174,17 +188,22 @@ compare() {
 TREE= REF_JFL= REF_RLE= REF_TAR=
 base() { basename "$TREE"; }
 
-prep_pack() { rm -f -- "$RUN/k.jfl"; }
+# Each run that writes an archive out to the disk starts with nothing left to write out, and a
+# second later: a file system mounted with "discard" goes on discarding the blocks of the last
+# run's archive after sync returns, and the disk's work then slows whichever run comes next.
+settle() { sync; sleep 1; }
+
+prep_pack() { rm -f -- "$RUN/k.jfl"; settle; }
 run_pack() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl"); }
 check_pack() { cmp -s "$RUN/k.jfl" "$REF_JFL"; }
 clean_pack() { rm -f -- "$RUN/k.jfl"; }
 
-prep_pack_rle() { rm -f -- "$RUN/k.jfl"; }
+prep_pack_rle() { rm -f -- "$RUN/k.jfl"; settle; }
 run_pack_rle() { (cd "$(dirname "$TREE")" && "$CLI" pack "$(base)" "$RUN/k.jfl" --rle); }
 check_pack_rle() { cmp -s "$RUN/k.jfl" "$REF_RLE"; }
 clean_pack_rle() { rm -f -- "$RUN/k.jfl"; }
 
-prep_tar_c() { rm -f -- "$RUN/t.tar"; }
+prep_tar_c() { rm -f -- "$RUN/t.tar"; settle; }
 run_tar_c() { tar cf "$RUN/t.tar" -C "$(dirname "$TREE")" "$(base)"; }
 clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 
@@ -192,6 +211,14 @@ clean_tar_c() { rm -f -- "$RUN/t.tar"; }
 prep_tar_c_sync() { prep_tar_c; }
 run_tar_c_sync() { run_tar_c && sync "$RUN/t.tar"; }
 clean_tar_c_sync() { clean_tar_c; }
+
+# The disk's floor for a pack: the archive's own bytes (in the page cache) written to a new file
+# and flushed. In blocks of 128 KiB, dd's fastest here: in blocks of 1 MiB the page cache takes
+# them in large folios, which a virtual machine's host has to fault in, and dd took three times
+# as long.
+prep_dd_floor() { rm -f -- "$RUN/d.jfl"; settle; }
+run_dd_floor() { dd if="$REF_JFL" of="$RUN/d.jfl" bs=128K conv=fdatasync status=none; }
+clean_dd_floor() { rm -f -- "$RUN/d.jfl"; }
 
 prep_unpack() { rm -rf -- "$RUN/uk"; mkdir "$RUN/uk"; }
 run_unpack() { (cd "$RUN/uk" && "$CLI" unpack "$REF_JFL" .); }
@@ -220,7 +247,6 @@ clean_window() { rm -rf -- "$RUN/uw"; }
 # each run starts with nothing left to write out, and a second later, since a file system
 # mounted with "discard" goes on discarding freed blocks after sync returns.
 REPLACED= REPLACED_OLD_SIZE=0
-settle() { sync; sleep 1; }
 prep_replace() { rm -f -- "$RUN/e.jfl"; cp -- "$REF_JFL" "$RUN/e.jfl"; settle; }
 run_replace() { "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
 check_replace() {
@@ -317,7 +343,7 @@ target() {
 # ---- The run ----
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
-R_PACK=n/a R_PACK_SYNC=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+R_PACK=n/a R_PACK_DISK=n/a R_PACK_PLAIN=n/a R_REPLACE_CPU=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 R_UNDO=n/a R_RECORD=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
@@ -334,11 +360,14 @@ printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted undo || wanted record; then
     references 1 "$GAME"
     if wanted pack; then
-        compare "pack, tree (vs tar cf)" pack tar_c; R_PACK=$RATIO
-        compare "pack, tree (vs tar cf + sync)" pack tar_c_sync; R_PACK_SYNC=$RATIO
+        compare "pack, tree (vs tar cf + sync)" pack tar_c_sync; R_PACK=$RATIO
+        compare "pack, tree (vs dd: the disk floor)" pack dd_floor; R_PACK_DISK=$RATIO
+        compare "pack, tree (vs plain tar cf)" pack tar_c; R_PACK_PLAIN=$RATIO
     fi
     if wanted unpack; then compare "unpack, tree (vs tar xf)" unpack tar_x; R_UNPACK=$RATIO; fi
-    if wanted rle_pack; then compare "pack --rle, tree (vs tar cf)" pack_rle tar_c; R_RLE=$RATIO; fi
+    if wanted rle_pack; then
+        compare "pack --rle, tree (vs tar cf+sync)" pack_rle tar_c_sync; R_RLE=$RATIO
+    fi
     if wanted replace || wanted undo || wanted record; then
         # The member in the middle of the table; its stored length from the listing.
         read -r REPLACED REPLACED_OLD_SIZE < <("$CLI" list "$REF_JFL" |
@@ -346,7 +375,8 @@ if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted u
         head -c 1048576 /dev/urandom >"$RUN/new-member"
     fi
     if wanted replace; then
-        compare "replace 1 MiB (vs cp onto it+sync)" replace cp_over; R_REPLACE=$RATIO
+        compare "replace 1 MiB (vs cp onto it+sync)" replace cp_over
+        R_REPLACE=$RATIO R_REPLACE_CPU=$CPU_RATIO
         rm -f -- "$RUN/c.jfl"
         compare "replace 1 MiB (vs cp, new, +sync)" replace cp_new; R_REPLACE_NEW=$RATIO
     fi
@@ -359,7 +389,9 @@ fi
 
 if wanted small_pack || wanted small_unpack || wanted window_unpack; then
     references 0 "$SMALL"
-    if wanted small_pack; then compare "pack, small files (vs tar cf)" pack tar_c; R_SPACK=$RATIO; fi
+    if wanted small_pack; then
+        compare "pack, small files (vs tar cf+sync)" pack tar_c_sync; R_SPACK=$RATIO
+    fi
     if wanted small_unpack; then compare "unpack, small files (vs tar xf)" unpack tar_x; R_SUNPACK=$RATIO; fi
     if ! wanted window_unpack; then
         :
@@ -397,7 +429,10 @@ PY
         warm "$RUN/bmp"; cat "$WIN_JFL" "$BMP_JFL" >/dev/null
         compare "archive window table (vs list)" awin_table list; R_AW_TABLE=$RATIO
         compare "archive window check (vs --deep)" awin_check deep; R_AW_CHECK=$RATIO
-        compare "16 MiB bitmap preview (vs extract)" awin_preview extract_bmp; R_AW_PREVIEW=$RATIO
+        # A few tens of milliseconds each: ten in a row make one figure of each pair.
+        REPEAT=10
+        compare "16 MiB preview x10 (vs extract)" awin_preview extract_bmp
+        R_AW_PREVIEW=$RATIO REPEAT=1
         figures=()
         for ((i = 0; i < PAIRS; i++)); do figures+=("$("$AWINDOW" "$WIN_JFL")"); done
         pick() { printf '%s\n' "${figures[@]}" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | median; }
@@ -443,13 +478,14 @@ if wanted memory; then
 fi
 
 echo "targets:"
-[[ $R_PACK == n/a ]] || target pack "pack, tree" "$R_PACK" "<=" 0.50
+[[ $R_PACK == n/a ]] || target pack "pack, tree vs tar + sync" "$R_PACK" "<=" 0.50
+[[ $R_PACK_DISK == n/a ]] || target pack_vs_disk "pack, tree vs the disk's floor" "$R_PACK_DISK" "<=" 1.15
 [[ $R_UNPACK == n/a ]] || target unpack "unpack, tree" "$R_UNPACK" "<=" 0.50
-[[ $R_SPACK == n/a ]] || target small_pack "pack, small files" "$R_SPACK" "<=" 0.75
+[[ $R_SPACK == n/a ]] || target small_pack "pack, small files vs tar + sync" "$R_SPACK" "<=" 0.75
 [[ $R_SUNPACK == n/a ]] || target small_unpack "unpack, small files" "$R_SUNPACK" "<=" 0.90
-[[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree" "$R_RLE" "<=" 1.00
+[[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree vs tar + sync" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
-[[ $R_REPLACE == n/a ]] || target replace "replace vs cp onto it + sync" "$R_REPLACE" "<=" 1.10
+[[ $R_REPLACE == n/a ]] || target replace "replace vs cp onto it + sync" "$R_REPLACE" "<=" 1.05
 [[ $R_UNDO == n/a ]] || target undo "undo vs the replace" "$R_UNDO" "<=" 1.10
 [[ $R_RECORD == n/a ]] || target record "replace recorded vs not" "$R_RECORD" "<=" 1.05
 [[ $R_AW_TABLE == n/a ]] || target archive_window "archive window table vs list" "$R_AW_TABLE" "<=" 1.00
@@ -472,10 +508,10 @@ fi
 
 verdict=met
 ((${#MISSED[@]} == 0)) || verdict="missed:$(IFS=,; echo "${MISSED[*]}")"
-echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK pack_vs_tar_sync=$R_PACK_SYNC" \
-    "unpack=$R_UNPACK" \
+echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK pack_vs_disk=$R_PACK_DISK" \
+    "pack_vs_plain_tar=$R_PACK_PLAIN unpack=$R_UNPACK" \
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
-    "replace_vs_new_cp=$R_REPLACE_NEW undo=$R_UNDO record=$R_RECORD" \
+    "replace_cpu=$R_REPLACE_CPU replace_vs_new_cp=$R_REPLACE_NEW undo=$R_UNDO record=$R_RECORD" \
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
     "aw_table=$R_AW_TABLE aw_check=$R_AW_CHECK aw_preview=$R_AW_PREVIEW aw_filter_ms=$AW_FILTER" \
     "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "CodePages.h"
 #include "EditCommands.h"
 #include "HistoryCommands.h"
 #include "KelvornVersion.h"
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/System.h"
 
 namespace kelvorn_cli {
 

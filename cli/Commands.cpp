@@ -2,25 +2,25 @@
 
 #include <algorithm>
 
-#include "ArchiveExtraction.h"
-#include "DeepCheck.h"
-#include "DescriptionFile.h"
 #include "Diff.h"
 #include "EditCommands.h"
-#include "EntryExtraction.h"
 #include "HistoryCommands.h"
-#include "JFLCommands.h"
 #include "JsonListing.h"
 #include "Listing.h"
-#include "LogLine.h"
-#include "NameEncoding.h"
 #include "Output.h"
-#include "Paths.h"
 #include "PatternExtraction.h"
-#include "StructureCheck.h"
 #include "TerminalSinks.h"
-#include "Utf8.h"
-#include "Verify.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/DescriptionFile.h"
+#include "jfl/EntryExtraction.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Paths.h"
+#include "jfl/StructureCheck.h"
+#include "jfl/Text.h"
+#include "jfl/Utf8.h"
+#include "jfl/Verify.h"
 
 namespace kelvorn_cli {
 

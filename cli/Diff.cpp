@@ -1,9 +1,9 @@
 #include "Diff.h"
 
-#include "ArchiveDiff.h"
-#include "LogLine.h"
-#include "NameEncoding.h"
 #include "Output.h"
+#include "jfl/ArchiveDiff.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

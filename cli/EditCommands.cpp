@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "ArchiveEditing.h"
-#include "JFLCommands.h"
-#include "LogLine.h"
-#include "NameEncoding.h"
 #include "Output.h"
-#include "Paths.h"
 #include "TerminalSinks.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

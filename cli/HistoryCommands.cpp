@@ -5,11 +5,11 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "History.h"
-#include "LogLine.h"
-#include "NameText.h"
 #include "Output.h"
 #include "TerminalSinks.h"
+#include "jfl/History.h"
+#include "jfl/NameText.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

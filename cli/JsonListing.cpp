@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "NameText.h"
+#include "jfl/NameText.h"
 
 namespace kelvorn_cli {
 

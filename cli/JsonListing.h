@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "EntryReading.h"
+#include "jfl/EntryReading.h"
 
 namespace kelvorn_cli {
 

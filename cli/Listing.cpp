@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "LogLine.h"
 #include "Messages.h"
-#include "Utf8.h"
+#include "jfl/Text.h"
+#include "jfl/Utf8.h"
 
 namespace kelvorn_cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "EntryReading.h"
+#include "jfl/EntryReading.h"
 
 namespace kelvorn_cli {
 

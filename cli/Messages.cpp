@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "JFLErrors.h"
-#include "Platform.h"
-#include "Utf8.h"
+#include "jfl/JFLErrors.h"
+#include "jfl/System.h"
+#include "jfl/Utf8.h"
 
 namespace kelvorn_cli {
 

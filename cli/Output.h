@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "LogLine.h"
 #include "Messages.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

@@ -1,12 +1,12 @@
 #include "PatternExtraction.h"
 
-#include "ArchiveExtraction.h"
 #include "Commands.h"
-#include "JFLCommands.h"
-#include "LogLine.h"
-#include "MemberPatterns.h"
 #include "Output.h"
 #include "TerminalSinks.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/MemberPatterns.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_cli {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cinttypes>
 
-#include "JFLFile.h"
 #include "Messages.h"
 #include "Output.h"
-#include "Platform.h"
+#include "jfl/JFLFile.h"
+#include "jfl/System.h"
 
 namespace kelvorn_cli {
 

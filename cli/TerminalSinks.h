@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "Reporting.h"
+#include "jfl/Reporting.h"
 
 namespace kelvorn_cli {
 

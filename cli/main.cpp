@@ -7,8 +7,8 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Messages.h"
-#include "Platform.h"
 #include "TerminalSinks.h"
+#include "jfl/System.h"
 
 int main(int argc, char** argv) {
     using namespace kelvorn_cli;

@@ -1,12 +1,13 @@
-#include "ArchiveDiff.h"
+#include "jfl/ArchiveDiff.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 
-#include "EntryReading.h"
 #include "LogLine.h"
+#include "Platform.h"
+#include "jfl/EntryReading.h"
 
 namespace JFLFile {
 

@@ -1,15 +1,17 @@
-#include "ArchiveEditing.h"
+#include "jfl/ArchiveEditing.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "DirectoryPacking.h"
-#include "EntryReading.h"
 #include "LogLine.h"
 #include "MemberReadAhead.h"
-#include "Paths.h"
-#include "Verify.h"
+#include "Platform.h"
+#include "RangeCopy.h"
+#include "jfl/EntryReading.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace JFLFile {
 
@@ -443,17 +445,11 @@ void ApplyJFLEdit(const TJFLEdit& edit, const TJFLSinks& sinks, std::int64_t Siz
 
     std::unique_ptr<TMemberReadAhead> members;
     if (!files.empty()) members = std::make_unique<TMemberReadAhead>(files);
-    // Kept ranges that lay back to back in the old file go on as one copy: one call to the
-    // system for a run of members rather than one each.
-    std::int64_t copyFrom = 0, copyLength = 0;
-    auto copyNow = [&] {
-        if (copyLength > 0) archive.CopyFrom(old, copyFrom, copyLength);
-        copyLength = 0;
-    };
+    TRangeCopy kept(archive, old);  // back-to-back kept ranges go as one copy
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const TPiece& p = pieces[i];
         if (sinks.Overall) sinks.Overall->SetPosition(static_cast<std::int32_t>(i));
-        const std::int64_t position = archive.Position() + copyLength;
+        const std::int64_t position = kept.End();
         if (p.Kind == TPiece::kEmpty) {
             table[p.At].Offset = static_cast<std::int32_t>(position);
         } else if (p.Kind == TPiece::kCopy) {
@@ -461,19 +457,17 @@ void ApplyJFLEdit(const TJFLEdit& edit, const TJFLSinks& sinks, std::int64_t Siz
             const std::int64_t length = r.Last - r.First + 1;
             if (position + length > SizeLimit)  // after compressed members
                 RaiseJFLTooLarge(path, SizeLimit, EntryLabel(r.Old, oldName(r.Old)));
-            if (copyLength > 0 && r.First != copyFrom + copyLength) copyNow();
-            if (copyLength == 0) copyFrom = r.First;
-            copyLength += length;
+            const std::int64_t at = kept.Add(r.First, length);
             for (std::size_t k = p.SharedFirst; k < p.SharedEnd; ++k)
-                table[ranges[k].At].Offset = static_cast<std::int32_t>(position);
-            Log(sinks, "Kept:", jfl.Names().EntryName(table[p.At]), ",Offset:", position,
+                table[ranges[k].At].Offset = static_cast<std::int32_t>(at);
+            Log(sinks, "Kept:", jfl.Names().EntryName(table[p.At]), ",Offset:", at,
                 ",Size:", table[p.At].Size);
         } else {
-            copyNow();
+            kept.Flush();
             PackJFLMember(jfl, *members, plan[p.At].File, table[p.At], sinks, SizeLimit);
         }
     }
-    copyNow();
+    kept.Flush();
 
     archive.Seek(kCountSize);
     writeTable();

@@ -1,17 +1,18 @@
 // Unpacking the whole open archive into a directory named after it, or chosen entries of it
 // into a directory.
-#include "ArchiveExtraction.h"
+#include "jfl/ArchiveExtraction.h"
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
-#include "ArchiveAccess.h"
-#include "DescriptionFile.h"
-#include "EntryExtraction.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "UnpackNames.h"
+#include "jfl/DescriptionFile.h"
+#include "jfl/EntryExtraction.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 
@@ -32,10 +33,6 @@ void ExtractFullJFLToDirectory(TJFLArchive& archive, const std::string& DirPath,
     std::vector<std::int32_t> all(static_cast<std::size_t>(std::max(count, 0)));
     std::iota(all.begin(), all.end(), 0);
     ExtractJFLEntries(archive, all, FullDir, sinks);
-}
-
-void ExtractFullJFLToDirectory(const std::string& DirPath) {
-    ExtractFullJFLToDirectory(DefaultJFLArchive(), DirPath, BoundJFLSinks());
 }
 
 TJFLExtracted ExtractJFLEntries(TJFLArchive& archive, const std::vector<std::int32_t>& indices,

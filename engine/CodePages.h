@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "jfl/System.h"
+
 namespace JFLFile {
 
 namespace platform {
@@ -36,22 +38,11 @@ std::unique_ptr<TCodePage> OpenCodePage(unsigned number);
 // Windows, UTF-8 (65001) elsewhere.
 unsigned SystemCodePage();
 
-// Whether the engine's 8-bit paths and names are UTF-8 text, on the calling thread. Off, they
-// are the bytes the system's own 8-bit interface takes (on Windows the ANSI code page); on,
-// Windows gets the wide-character names they spell. Elsewhere paths are bytes either way and
-// nothing changes.
-void SetUtf8Paths(bool on);
-bool Utf8Paths();
-
 // The length in bytes (at least 1) of the character of a name that starts at s[i], for matching
 // names character by character: a valid UTF-8 sequence where one starts there (on Windows only
 // while paths are UTF-8), a double-byte character of the ANSI code page on Windows otherwise,
 // and one byte for anything else.
 std::size_t NameCharLength(std::string_view s, std::size_t i);
-
-// The program's arguments as UTF-8 text: on Windows read again from the wide command line,
-// so that characters outside the ANSI code page survive; elsewhere `argv` as it is.
-std::vector<std::string> Utf8Arguments(int argc, const char* const* argv);
 
 }  // namespace platform
 

@@ -1,12 +1,12 @@
-#include "DeepCheck.h"
+#include "jfl/DeepCheck.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
-#include "EntryReading.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "jfl/EntryReading.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -1,10 +1,10 @@
-#include "DescriptionFile.h"
+#include "jfl/DescriptionFile.h"
 
 #include <algorithm>
 
-#include "ArchiveAccess.h"
 #include "Collation.h"
 #include "LogLine.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 
@@ -71,18 +71,6 @@ void DescriptionGenerator(const TJFLArchive& archive, const TJFLSinks& sinks) {
     const TJFLOptions& options = OptionsOf(sinks);
     if (options.GenerateDescription())
         CreateJFLDescriptionInText(archive, options.DescriptionPath());
-}
-
-TStringList UnifyFileNames() {
-    return UnifyFileNames(DefaultJFLArchive());
-}
-
-bool CreateJFLDescriptionInText(const std::string& FileName) {
-    return CreateJFLDescriptionInText(DefaultJFLArchive(), FileName);
-}
-
-void DescriptionGenerator() {
-    DescriptionGenerator(DefaultJFLArchive(), BoundJFLSinks());
 }
 
 }  // namespace JFLFile

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "FileServices.h"
 #include "LogLine.h"
+#include "jfl/FileServices.h"
 
 namespace JFLFile {
 

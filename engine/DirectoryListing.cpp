@@ -1,8 +1,9 @@
-#include "DirectoryListing.h"
+#include "jfl/DirectoryListing.h"
 
-#include "FileServices.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "Wildcard.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -7,11 +7,12 @@
 #include <limits>
 #include <string_view>
 
-#include "ArchiveAccess.h"
-#include "DirectoryListing.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "RLECompressor.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 
@@ -202,10 +203,6 @@ void PackJFLFiles(TJFLArchive& archive, const TStringList& FileNames, const TJFL
 void CreateFullJFLFromDirectory(TJFLArchive& archive, const std::string& DirPath,
                                 const TJFLSinks& sinks) {
     PackDirectoryIntoJFL(archive, DirPath, sinks, kMaxArchiveSize);
-}
-
-void CreateFullJFLFromDirectory(const std::string& DirPath) {
-    CreateFullJFLFromDirectory(DefaultJFLArchive(), DirPath, BoundJFLSinks());
 }
 
 }  // namespace JFLFile

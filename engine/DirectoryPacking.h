@@ -8,18 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "JFLArchive.h"
 #include "MemberReadAhead.h"
-#include "Reporting.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 
 // Packs every file of DirPath into the archive opened for writing.
 void CreateFullJFLFromDirectory(TJFLArchive& archive, const std::string& DirPath,
                                 const TJFLSinks& sinks);
-// The same into the default archive, reporting to the bound sinks.
-void CreateFullJFLFromDirectory(const std::string& DirPath);
-
 // CreateFullJFLFromDirectory with SizeLimit in place of kMaxArchiveSize: the packing stops
 // with an EJFLError naming the limit before the archive would grow past it.
 void PackDirectoryIntoJFL(TJFLArchive& archive, const std::string& DirPath, const TJFLSinks& sinks,

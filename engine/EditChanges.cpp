@@ -1,8 +1,8 @@
 // How an edit's changes are told: one table of the kinds, so that a new kind is one row here.
 #include <array>
 
-#include "ArchiveEditing.h"
 #include "LogLine.h"
+#include "jfl/ArchiveEditing.h"
 
 namespace JFLFile {
 

@@ -1,10 +1,10 @@
 // Decoding one member's chunk stream into a file of its own.
-#include "EntryExtraction.h"
+#include "jfl/EntryExtraction.h"
 
-#include "ArchiveAccess.h"
-#include "EntryReading.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 
@@ -56,10 +56,6 @@ std::string ExtractJFLContentOfFile(TJFLArchive& archive, const std::string& Fil
         throw EJFLDamagedError("Damaged archive \"" + archive.Path() + "\": the data of " +
                                FileName + " ends early");
     return r.Path;
-}
-
-std::string ExtractJFLContentOfFile(const std::string& FileName, const std::string& TargetDir) {
-    return ExtractJFLContentOfFile(DefaultJFLArchive(), FileName, TargetDir, BoundJFLSinks());
 }
 
 }  // namespace JFLFile

@@ -1,4 +1,4 @@
-#include "EntryReading.h"
+#include "jfl/EntryReading.h"
 
 namespace JFLFile {
 

@@ -1,13 +1,14 @@
 // The portable half of the file services: buffering, the buffer pool and the text file.
-#include "FileServices.h"
+#include "jfl/FileServices.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "Paths.h"
+#include "Platform.h"
 #include "ScopeExit.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 
@@ -258,6 +259,8 @@ void TFileStream::CopyFrom(TFileStream& source, std::int64_t from, std::int64_t 
         pos_ += got;
         fileSize_ = std::max(fileSize_, pos_);
         if (replacement_) platform::StartWritingOut(*replacement_, fileSize_);
+        if (replacement_ && source.handle_ == replacement_->Target)
+            platform::LetGoOfReplaced(*replacement_, from, got);
         from += got;
         n -= got;
     }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "JFLErrors.h"
 #include "Platform.h"
+#include "jfl/JFLErrors.h"
 
 namespace JFLFile {
 

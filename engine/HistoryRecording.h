@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveEditing.h"
-#include "History.h"
 #include "HistoryStore.h"
-#include "JFLArchive.h"
-#include "Reporting.h"
 #include "VersionRecipe.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/History.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

@@ -2,11 +2,11 @@
 #include <memory>
 #include <optional>
 
-#include "History.h"
 #include "HistoryRecording.h"
 #include "HistoryStore.h"
 #include "LogLine.h"
 #include "VersionRecipe.h"
+#include "jfl/History.h"
 
 namespace JFLFile {
 

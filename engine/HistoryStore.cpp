@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "LogLine.h"
-#include "Paths.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

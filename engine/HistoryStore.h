@@ -28,10 +28,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ArchiveEditing.h"
-#include "FileServices.h"
 #include "HistoryCoding.h"
 #include "VersionRecipe.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/FileServices.h"
 
 namespace JFLFile {
 

@@ -1,9 +1,10 @@
-#include "JFLArchive.h"
+#include "jfl/JFLArchive.h"
 
 #include <cstring>
 
-#include "JFLErrors.h"
 #include "LogLine.h"
+#include "Platform.h"
+#include "jfl/JFLErrors.h"
 
 namespace JFLFile {
 

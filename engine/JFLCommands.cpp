@@ -1,15 +1,16 @@
-#include "JFLCommands.h"
+#include "jfl/JFLCommands.h"
 
-#include "ArchiveExtraction.h"
 #include "DescriptionReader.h"
-#include "DirectoryListing.h"
 #include "DirectoryPacking.h"
 #include "HistoryRecording.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
-#include "Paths.h"
-#include "StructureCheck.h"
+#include "Platform.h"
 #include "UnpackNames.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/Paths.h"
+#include "jfl/StructureCheck.h"
 
 namespace JFLFile {
 
@@ -87,27 +88,6 @@ TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJF
         archive.Discard();
         throw;
     }
-}
-
-void RunPackCommand(const std::string& archive, const std::string& dir) {
-    InitJFLForWriting(archive);
-    TJFLArchive& packed = DefaultJFLArchive();
-    try {
-        CreateFullJFLFromDirectory(dir);
-        CloseRecordedJFLArchive(packed, {"pack", BoundJFLNames().Encoding(), {}}, {},
-                                BoundJFLSinks());
-    } catch (...) {
-        packed.Discard();
-        throw;
-    }
-}
-
-void RunUnpackCommand(const std::string& archive, const std::string& dir) {
-    WithOpenArchive([&] { InitJFLForReading(archive); }, [&] { ExtractFullJFLToDirectory(dir); });
-}
-
-TStringList RunCheckCommand(const std::string& archive) {
-    return WithOpenArchive([&] { InitJFLForReading(archive); }, [] { return CheckJFLStructure(); });
 }
 
 }  // namespace JFLFile

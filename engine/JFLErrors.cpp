@@ -1,4 +1,4 @@
-#include "JFLErrors.h"
+#include "jfl/JFLErrors.h"
 
 #include <cstdio>
 #include <utility>

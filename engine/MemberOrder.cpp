@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
-#include "DirectoryListing.h"
-#include "JFLErrors.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/JFLErrors.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

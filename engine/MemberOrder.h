@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DescriptionReader.h"
-#include "DirectoryListing.h"
+#include "jfl/DirectoryListing.h"
 
 namespace JFLFile {
 

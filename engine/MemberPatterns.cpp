@@ -1,10 +1,11 @@
-#include "MemberPatterns.h"
+#include "jfl/MemberPatterns.h"
 
 #include <cstring>
 
 #include "CodePages.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "Wildcard.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

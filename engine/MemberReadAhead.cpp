@@ -7,8 +7,9 @@
 #include <iterator>
 
 #include "CodePages.h"
-#include "JFLErrors.h"
+#include "Platform.h"
 #include "ScopeExit.h"
+#include "jfl/JFLErrors.h"
 
 namespace JFLFile {
 

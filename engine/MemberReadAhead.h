@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "FileServices.h"
-#include "StringList.h"
+#include "jfl/FileServices.h"
+#include "jfl/StringList.h"
 
 namespace JFLFile {
 

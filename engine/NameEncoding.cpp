@@ -1,13 +1,14 @@
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
 
 #include <charconv>
 #include <mutex>
 #include <vector>
 
 #include "CodePages.h"
-#include "JFLErrors.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
+#include "jfl/JFLErrors.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

@@ -1,9 +1,10 @@
-#include "NameText.h"
+#include "jfl/NameText.h"
 
 #include "CodePages.h"
-#include "JFLErrors.h"
 #include "LogLine.h"
-#include "Utf8.h"
+#include "Platform.h"
+#include "jfl/JFLErrors.h"
+#include "jfl/Utf8.h"
 
 namespace JFLFile {
 

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "jfl/Paths.h"
 
 #include "Platform.h"
 

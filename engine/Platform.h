@@ -1,39 +1,24 @@
 // The platform layer: what the program needs of the operating system, one implementation per
 // system (engine/posix, engine/win32; the build picks one, and with it that system's
 // PathRules.h). Nothing outside the layer calls the system or asks which system it runs on.
-// Besides what is declared here, each system defines FileNameKey (Paths.h) and
-// DefaultDescriptorPath (Reporting.h) in its own way.
+// What the programs may use of it is declared in jfl/System.h; besides that and what is declared
+// here, each system defines FileNameKey (Paths.h) and DefaultDescriptorPath (Reporting.h) in its
+// own way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "PathRules.h"
+#include "jfl/System.h"
+#include "jfl/TestSeams.h"
 
 namespace JFLFile {
-
-// An operating system file handle (a descriptor, or a Windows HANDLE).
-using TOsHandle = std::intptr_t;
-inline constexpr TOsHandle kNoHandle = -1;
-
-enum class TFileMode {
-    OpenRead,  // an existing file, for reading
-    Create,    // create or replace, for reading and writing; emptied only once it is ours
-    // Create for a name that comes from an archive, below a directory the caller chose: no
-    // symbolic link below that directory is followed. A link, a special file or a file with
-    // further hard links in the file's own place is replaced by a new file, never written
-    // through; a link among the folders of the name fails the create.
-    CreateNoFollow,
-    // A new version of a file, written beside it and put in its place only by Close(): until
-    // then, whatever fails, the file is byte for byte what it was (and a file that did not exist
-    // does not). The file is held exclusively from the start, so one that another program holds
-    // fails the create and is left alone.
-    Replace,
-};
 
 namespace platform {
 
@@ -57,30 +42,16 @@ bool DeleteBelow(const std::string& dir, const std::string& name, int& err);
 // in its place, too long, characters the file system does not take); "" for every error of
 // the environment (no space, no access, read-only, a held lock, too many open files, ...).
 std::string NameRefusalText(int err);
-// What tells one state of a file from another without reading it: which file it is (its device
-// or volume and its number there), its size and its modification time.
-struct TFileStamp {
-    std::uint64_t Device = 0, File = 0;
-    std::int64_t Size = -1, Modified = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-// A stamp that no program can put back once the file changes: the file stamp and the time of
-// the file's last change of any kind (POSIX: the inode change time, which the system alone
-// sets; Windows: the change time). What the history of an archive knows the archive by.
-struct TVersionStamp {
-    TFileStamp File;
-    std::int64_t Changed = 0;
-    bool operator==(const TVersionStamp&) const = default;
-};
+// What writes a new version out to the disk as it grows (StartWritingOut); each system its own.
+struct TWriteOut;
 // A file being replaced: the file as it is, held exclusively, and its new version beside it.
 struct TReplacement {
     TOsHandle Target = kNoHandle;  // the file as it is, readable; none when there was none
     std::int64_t TargetSize = 0;
     TOsHandle NewVersion = kNoHandle;
-    std::string TargetPath;       // where the new version goes: the path, or the file a link names
-    std::string NewVersionPath;   // the new version's name; "" while it has none (unnamed)
-    bool WriteOutEarly = false;   // see StartWritingOut
-    std::int64_t StartedOut = 0;  // the new version's bytes already on their way to the disk
+    std::string TargetPath;      // where the new version goes: the path, or the file a link names
+    std::string NewVersionPath;  // the new version's name; "" while it has none (unnamed)
+    std::shared_ptr<TWriteOut> WriteOut;  // see StartWritingOut; none where the system has none
     // What of the replaced file's owner and group the new version could not take, because the
     // system does not let this user give them: "", "owner", "group" or "owner and group".
     std::string NotKept;
@@ -102,14 +73,19 @@ bool CommitReplace(TReplacement& r, int& err);
 // Drops the new version and lets the file go, as it was.
 void AbortReplace(TReplacement& r);
 // The new version's first `written` bytes are written. The new version is flushed to the disk
-// before it takes the file's name (CommitReplace); this starts that writing as the new version
-// grows, so it overlaps the rest of the work instead of holding up the end. A request only: it
-// waits for nothing. Where the system has no such request (Windows), it does nothing.
+// before it takes the file's name (CommitReplace); this has them written out meanwhile, on a
+// thread of their own, so that the disk's work overlaps the rest of the command's instead of
+// holding up its end, and the caller never waits for the disk here. Where the system has no
+// way to write a range out (Windows), it does nothing.
 void StartWritingOut(TReplacement& r, std::int64_t written);
-// The stamp of an open file, or of the file at `path` (no link of the last part followed away
-// from: a link is stamped as the file it names); false when it cannot be told.
+// The replaced file's n bytes from `from` are copied into the new version and are not needed
+// again: where the system keeps the file in memory, it may let go of them now rather than when
+// the file goes at CommitReplace, so that the new version's pages take their place instead of
+// memory the system has not touched for long (which a virtual machine's host may have to fault
+// in). The file itself stays as it is. Where the system has no such advice (Windows), nothing.
+void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n);
+// The stamp of an open file (as StampAt tells the file at a path); false when it cannot be told.
 bool StampOf(TOsHandle h, TFileStamp& stamp);
-bool StampAt(const std::string& path, TFileStamp& stamp);
 // The same with the file's change time (TVersionStamp).
 bool VersionStampOf(TOsHandle h, TVersionStamp& stamp);
 bool VersionStampAt(const std::string& path, TVersionStamp& stamp);
@@ -125,11 +101,6 @@ std::string CanonicalPath(const std::string& path);
 // ~/.local/state/kelvorn; %LOCALAPPDATA%\Kelvorn on Windows), whether it exists or not; "" when
 // the system gives none.
 std::string StateFolder();
-// The size of the file at `path`, or -1 when it cannot be told.
-std::int64_t FileSize(const std::string& path);
-// Whether the two paths name the same file or folder.
-bool SameFile(const std::string& a, const std::string& b);
-
 // Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
 TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err. A write that
@@ -145,65 +116,25 @@ inline constexpr std::int64_t kNoSystemCopy = -2;
 std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
                               std::int64_t toOffset, std::size_t n, int& err);
 void CloseHandle(TOsHandle h);
-// Whether the error says that another program holds the file.
-bool IsHeldElsewhere(int err);
-// Whether the error says that the file, or a folder of its path, does not exist.
-bool IsNotFound(int err);
 // The run-time error text for a platform error number.
 std::string InOutErrorText(int err);
-// The system's own words for a platform error number ("No space left on device"), without a
-// final full stop, for messages to people.
-std::string SystemErrorText(int err);
-
 // ---- Names ----
 // Why the system would not write `name` (folders allowed) as that very file, for reasons of its
 // own beyond those of every system (UnsafeNameReason): on Windows a ":", a device name, a part
 // ending in a dot or a blank, a reserved character. "" when it would.
 std::string SystemNameReason(std::string_view name);
 
-// ---- Interruption ----
-// From now on Ctrl-C, a request to terminate and a hang-up (on Windows: Ctrl-C, Ctrl-Break and
-// the console closing) no longer end the process at once but ask the running command to stop:
-// the engine raises EJFLInterrupted at its next check (ThrowIfInterrupted), and what the
-// command was writing is undone as for any failure. A second request ends the process.
-void CatchInterrupts();
-// The signal number of the request to stop, or 0 while none came.
-int InterruptRequest();
-// What an event loop can wait on to learn of the first request while no command runs: a
-// descriptor that becomes readable (POSIX), an event that is set (Windows); kNoHandle before
-// CatchInterrupts.
-TOsHandle InterruptNotice();
-
-// ---- The rest ----
-// The system's folder for temporary files ($TMPDIR or /tmp; Windows' temporary folder), without
-// a separator at its end.
-std::string TemporaryFolder();
-// This process's number, and a tag of the user it runs as ("" where the temporary folder is the
-// user's own already), for names of temporary files that must not meet another's.
-std::uint64_t ProcessId();
-std::string UserTag();
-// Whether the system's terminals take UTF-8 (off Windows), so that bytes that are not valid
-// UTF-8 cannot be shown as they are; a Windows console shows the ANSI code page's bytes.
-bool TerminalTakesUtf8();
-// Whether the stream is a terminal (or a console).
-bool IsTerminal(std::FILE* stream);
 // Lowers the calling thread's priority a step below the process's other threads, for a
 // helper thread that should give way when both want a processor.
 void LowerThreadPriority();
 
-// ---- Test seam ----
-// Every write after the next `bytes` bytes, in any file, fails as on a full disk (a short
-// write, then none at all) until StopFailingWrites: tests reach every write site this way, on
-// every system. Not for use outside tests.
-void FailWritesAfter(std::int64_t bytes);
-void StopFailingWrites();
+// ---- Test seams (jfl/TestSeams.h): what they need of the layer ----
 // For WriteAt: how many of n bytes may be written now (all of them while no failure is set).
 std::size_t WritableBytes(std::size_t n);
-// The next BeginReplace of a file that exists runs `hook` once right after opening the file,
-// before it takes and checks it: what another program could do in that moment (replace the
-// file, hold the new one). Not for use outside tests.
-void BeforeTakingNextReplaced(std::function<void()> hook);
-// For BeginReplace: runs the hook set above, if any, and forgets it.
+// For CopyWithinSystem: how many of n bytes to ask the system for; 0 (for n > 0) to refuse
+// (LimitSystemCopies).
+std::size_t SystemCopyBytes(std::size_t n);
+// For BeginReplace: runs the hook BeforeTakingNextReplaced set, if any, and forgets it.
 void RunBeforeTakingHook();
 
 }  // namespace platform

@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "JFLErrors.h"
 #include "LogLine.h"
+#include "jfl/JFLErrors.h"
 
 namespace JFLFile {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <new>
 
-#include "JFLFormat.h"
-#include "Reporting.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

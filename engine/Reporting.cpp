@@ -1,4 +1,4 @@
-#include "Reporting.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

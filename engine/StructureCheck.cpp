@@ -1,7 +1,7 @@
-#include "StructureCheck.h"
+#include "jfl/StructureCheck.h"
 
-#include "ArchiveAccess.h"
 #include "LogLine.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 
@@ -15,10 +15,6 @@ TStringList CheckJFLStructure(TJFLArchive& archive) {
     }
     if (report.empty()) report.push_back("+0");
     return report;
-}
-
-TStringList CheckJFLStructure() {
-    return CheckJFLStructure(DefaultJFLArchive());
 }
 
 }  // namespace JFLFile

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "LogLine.h"
-#include "Paths.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

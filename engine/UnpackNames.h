@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "JFLArchive.h"
+#include "jfl/JFLArchive.h"
 
 namespace JFLFile {
 

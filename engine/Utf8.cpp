@@ -1,4 +1,4 @@
-#include "Utf8.h"
+#include "jfl/Utf8.h"
 
 namespace JFLFile {
 

@@ -1,14 +1,14 @@
-#include "Verify.h"
+#include "jfl/Verify.h"
 
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
 
-#include "DirectoryListing.h"
-#include "EntryReading.h"
 #include "LogLine.h"
-#include "Paths.h"
 #include "UnpackNames.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/EntryReading.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 

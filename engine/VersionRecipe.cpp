@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "HistoryCoding.h"
+#include "RangeCopy.h"
 
 namespace JFLFile {
 
@@ -86,7 +87,9 @@ TJFLRecipe InverseRecipe(std::vector<TJFLCopiedRange> copied, std::int64_t sourc
 void CopyVersionRange(TFileStream& out, TFileStream& from, std::int64_t at, std::int64_t length,
                       TJFLChecksum* sum) {
     if (!sum) {
-        out.CopyFrom(from, at, length);
+        TRangeCopy copy(out, from);
+        copy.Add(at, length);
+        copy.Flush();
         return;
     }
     const std::size_t pass = static_cast<std::size_t>(std::min(length, kPassSize));
@@ -177,15 +180,20 @@ TJFLRecipe ReadRecipeHead(TFileStream& data, TJFLChecksum& sum, const std::strin
 
 void BuildVersion(TFileStream& out, TFileStream& source, TFileStream& data,
                   const TJFLRecipe& recipe, TJFLChecksum& sum) {
+    // The source's ranges go as an edit's kept ranges go, so that undoing an edit copies as
+    // the edit did.
+    TRangeCopy fromSource(out, source);
     for (const TJFLRecipePiece& p : recipe.Pieces) {
         if (p.From >= 0) {
-            CopyVersionRange(out, source, p.From, p.Length);
+            fromSource.Add(p.From, p.Length);
         } else {
+            fromSource.Flush();
             const std::int64_t at = data.Position();
             CopyVersionRange(out, data, at, p.Length, &sum);
             data.Seek(at + p.Length);
         }
     }
+    fromSource.Flush();
 }
 
 }  // namespace JFLFile

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Checksum.h"
-#include "FileServices.h"
+#include "jfl/FileServices.h"
 
 namespace JFLFile {
 
@@ -74,8 +74,9 @@ TJFLRecipe ReadRecipeHead(TFileStream& data, TJFLChecksum& sum, const std::strin
 // `data` (after the head), which are counted into `sum`.
 void BuildVersion(TFileStream& out, TFileStream& source, TFileStream& data,
                   const TJFLRecipe& recipe, TJFLChecksum& sum);
-// Copies `length` bytes of `from` at `at` to `out`'s position, through `sum` when one is given
-// (else as the system copies best). Every range the history copies goes through here.
+// Copies `length` bytes of `from` at `at` to `out`'s position, through `sum` when one is given,
+// else through TRangeCopy as an edit copies what it keeps. Every range the history copies goes
+// through here or through BuildVersion's TRangeCopy.
 void CopyVersionRange(TFileStream& out, TFileStream& from, std::int64_t at, std::int64_t length,
                       TJFLChecksum* sum = nullptr);
 

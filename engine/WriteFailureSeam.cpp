@@ -1,5 +1,6 @@
 // The test seam that makes writes fail as on a full disk (Platform.h), shared by both systems'
-// WriteAt; and the one that lets a test act between BeginReplace's open and its taking the file.
+// WriteAt; the one that makes copies within the system copy less or nothing; and the one that
+// lets a test act between BeginReplace's open and its taking the file.
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -30,6 +31,25 @@ std::size_t WritableBytes(std::size_t n) {
         static_cast<std::size_t>(std::min<std::int64_t>(budget, static_cast<std::int64_t>(n)));
     writeBudget.store(budget - static_cast<std::int64_t>(allowed), std::memory_order_relaxed);
     return allowed;
+}
+
+namespace {
+// The most a copy within the system may copy in one call; negative while no limit is set.
+std::atomic<std::int64_t> systemCopyLimit{-1};
+}  // namespace
+
+void LimitSystemCopies(std::int64_t most) {
+    systemCopyLimit = std::max<std::int64_t>(most, 0);
+}
+
+void CopySystemAsItIs() {
+    systemCopyLimit = -1;
+}
+
+std::size_t SystemCopyBytes(std::size_t n) {
+    const std::int64_t most = systemCopyLimit.load(std::memory_order_relaxed);
+    if (most < 0) return n;
+    return static_cast<std::size_t>(std::min<std::int64_t>(most, static_cast<std::int64_t>(n)));
 }
 
 namespace {

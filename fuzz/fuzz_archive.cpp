@@ -17,14 +17,14 @@
 #include <set>
 #include <string>
 
-#include "ArchiveDiff.h"
-#include "DeepCheck.h"
 #include "DescriptionReader.h"
-#include "EntryReading.h"
-#include "JFLFile.h"
 #include "MemberPreview.h"
-#include "NameEncoding.h"
-#include "Verify.h"
+#include "jfl/ArchiveDiff.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLFile.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Verify.h"
 
 namespace fs = std::filesystem;
 using namespace JFLFile;

@@ -2,7 +2,7 @@
 # Builds every release package into one folder (dist/ unless given):
 #   kelvorn_VERSION_amd64.deb      the Debian package, by CPack from a Release build in
 #                                  build-release/ (Debian's hardening flags)
-#   kelvorn-VERSION-win64.zip      kelvorn.exe, kelvorn-cli.exe and README.txt, from the
+#   kelvorn-VERSION-win64.zip      kelvorn.exe, kelvorn-cli.exe, README.txt and the licences, from the
 #                                  cross-build in build-win/ (the one scripts/windows-test.sh uses)
 #   kelvorn-VERSION-setup.exe      the Windows installer of the same files (NSIS)
 # VERSION is the CMake project's. Installs the Debian packages it needs first.
@@ -31,8 +31,8 @@ rm -rf build-release/cpack
 deb=kelvorn_${version}_amd64.deb
 mv build-release/cpack/"$deb" "$out/$deb"
 
-# Windows: the two programs from the cross-build, staged with the README as text for
-# Notepad, then zipped and wrapped in the installer.
+# Windows: the two programs from the cross-build, staged with the README and the licences as
+# text for Notepad, then zipped and wrapped in the installer.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DKELVORN_BUILD_UI=ON
 cmake --build build-win -j"$jobs" --target kelvorn kelvorn-cli
@@ -41,11 +41,14 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp build-win/ui/win32/kelvorn.exe build-win/cli/kelvorn-cli.exe "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
-sed 's/$/\r/' README.md >"$stage/README.txt"
+for text in README.md:README.txt LICENSE:LICENSE.txt THIRD-PARTY-LICENSES.txt:THIRD-PARTY-LICENSES.txt; do
+  sed 's/$/\r/' "${text%%:*}" >"$stage/${text##*:}"
+done
 touch --date="@$SOURCE_DATE_EPOCH" "$stage"/*
 zip=kelvorn-$version-win64.zip
 rm -f "$out/$zip"
-(cd "$stage" && zip -q -X "$out/$zip" kelvorn.exe kelvorn-cli.exe README.txt)
+(cd "$stage" && zip -q -X "$out/$zip" kelvorn.exe kelvorn-cli.exe README.txt LICENSE.txt \
+  THIRD-PARTY-LICENSES.txt)
 setup=kelvorn-$version-setup.exe
 makensis -V2 -WX -DVERSION="$version" -DFILES="$PWD/$stage" \
   -DICON="$PWD/build-win/branding/icons/kelvorn.ico" -DOUTFILE="$out/$setup" \

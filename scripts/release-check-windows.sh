@@ -109,7 +109,7 @@ run_uninstaller() {
 echo "== the installer, silent"
 check_version "$setup" "Kelvorn $version Setup"
 run_installer
-for f in kelvorn.exe kelvorn-cli.exe README.txt uninstall.exe; do
+for f in kelvorn.exe kelvorn-cli.exe README.txt LICENSE.txt THIRD-PARTY-LICENSES.txt uninstall.exe; do
   [ -f "$installed/$f" ] || fail "not installed: $install_dir\\$f"
 done
 [ -f "$start_menu/Kelvorn.lnk" ] || fail "no Start menu entry: $start_menu/Kelvorn.lnk"
@@ -158,7 +158,7 @@ folder=$work/unzipped
 mkdir -p "$folder"
 unzip -q "$zip" -d "$folder"
 files_in() { find "$1" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' '; }
-zip_files="README.txt kelvorn-cli.exe kelvorn.exe "
+zip_files="LICENSE.txt README.txt THIRD-PARTY-LICENSES.txt kelvorn-cli.exe kelvorn.exe "
 expect "the zip's files" "$(files_in "$folder")" "$zip_files"
 expect "kelvorn-cli.exe --version from the zip" "$(win "$folder/kelvorn-cli.exe" --version)" \
   "kelvorn-cli $version"

@@ -43,7 +43,7 @@ fi
 # Each suite runs as one program: starting wine once per test would cost more than the
 # tests. (ctest --test-dir build-win runs them one by one, under wine as well.)
 failed=0
-for suite in "$build"/tests/*/*_tests.exe; do
+for suite in "$build"/tests/*/*_tests.exe "$build"/tests/ui/*/*_tests.exe; do
   echo "== $(basename "$suite") under wine"
   wine "$suite" --gtest_brief=1 || failed=1
 done
@@ -64,9 +64,9 @@ if [ -f "$build/cli/kelvorn-cli.exe" ]; then
   fi
   scripts/windows-roundtrip.sh "$linux_cli" "$build/cli/kelvorn-cli.exe" "$build/roundtrip"
   # The window against kelvorn-cli; its screenshots stay in build-win/window-test/.
-  scripts/windows-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+  tests/ui/win32/main-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
     "$build/window-test"
   # The archive window against kelvorn-cli; its screenshots stay in build-win/archive-window-test/.
-  scripts/windows-archive-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+  tests/ui/win32/archive-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
     "$build/tests/tools/win32" "$build/archive-window-test"
 fi

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "CodePages.h"
-#include "Utf8.h"
+#include "Platform.h"
+#include "jfl/Utf8.h"
 
 namespace JFLFile {
 

@@ -10,14 +10,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
-#include "FileServices.h"
+#include "Platform.h"
 #include "ScopeExit.h"
+#include "jfl/FileServices.h"
 
 namespace JFLFile {
 
@@ -154,9 +159,6 @@ std::pair<std::string, std::string> SplitFolder(const std::string& path) {
     return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
 }
 
-// How much of a new version is written before its writing out is started.
-constexpr std::int64_t kWriteOutStep = 16 * 1024 * 1024;
-
 // A name for the new version that nobody would take for the file itself, and that no other
 // replacement of the same file (in this process or another) can be using.
 std::string NewVersionName(const std::string& name, int attempt) {
@@ -224,6 +226,91 @@ std::string KeepOwnerAndGroup(int fresh, const struct stat& old) {
 constexpr int kTakeRounds = 64;
 
 }  // namespace
+
+// How much more of a new version is written before its writing out goes on, and before the
+// disk is told to make what it took so far lasting.
+constexpr std::int64_t kWriteOutStep = 8 * 1024 * 1024;
+constexpr std::int64_t kFlushStep = 64 * 1024 * 1024;
+
+// Writes a new version out as it grows, on a thread of its own: the command goes on packing or
+// copying while the disk takes what it wrote, and the pages the thread submits are its work
+// rather than the command's. The thread waits for each range to reach the disk before it takes
+// the next, so the new version never holds much more than a step that is not written out. Every
+// kFlushStep it also flushes the file, disk cache and all: a disk that keeps writes in a cache
+// of its own (a virtual machine's, whose host holds them in its page cache) takes as long to
+// flush as it has taken since its last flush, about 0.3 s for 500 MB here, which the flush
+// before the rename would otherwise spend at the end. Started at the first step, so a small
+// file costs no thread; where no thread can be started, each step is only requested.
+struct TWriteOut {
+    explicit TWriteOut(int fd) : Fd(fd) {}
+    ~TWriteOut() { Finish(); }
+    // Stops the thread after the range it is writing out; returns the first error that writing
+    // out met (0 for none). The system reports a failed write of a file's pages once to each
+    // open file, and the thread's calls take that report: the flush before the rename, on the
+    // same open file, would not learn of it again.
+    int Finish() {
+        {
+            const std::lock_guard lock(Lock);
+            Stop = true;
+        }
+        Wake.notify_one();
+        if (Thread.joinable()) Thread.join();
+        return Error;
+    }
+    void Grown(std::int64_t written) {
+        if (written - Posted < kWriteOutStep) return;
+        if (!Thread.joinable() && !NoThread) {
+            try {
+                Thread = std::thread([this] { Run(); });
+            } catch (const std::system_error&) {
+                NoThread = true;
+            }
+        }
+        if (NoThread) {
+            // A request only, which takes no report of a failed write from the flush.
+            if (::sync_file_range(Fd, Posted, written - Posted, SYNC_FILE_RANGE_WRITE) != 0 &&
+                Error == 0)
+                Error = errno;
+        } else {
+            const std::lock_guard lock(Lock);
+            Target = written;
+        }
+        Posted = written;
+        Wake.notify_one();
+    }
+    void Run() {
+        std::int64_t done = 0, flushed = 0;
+        std::unique_lock lock(Lock);
+        for (;;) {
+            Wake.wait(lock, [&] { return Stop || Target > done; });
+            if (Stop) return;  // what is left is the flush's
+            const std::int64_t to = Target;
+            lock.unlock();
+            int failed = 0;
+            if (::sync_file_range(Fd, done, to - done,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                      SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                failed = errno;
+            if (failed == 0 && to - flushed >= kFlushStep) {
+                if (::fdatasync(Fd) != 0) failed = errno;
+                flushed = to;
+            }
+            done = to;
+            lock.lock();
+            if (failed != 0 && Error == 0) Error = failed;
+        }
+    }
+
+    const int Fd;
+    std::int64_t Posted = 0;  // the caller's: how far it has asked for
+    bool NoThread = false;
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::int64_t Target = 0;  // under Lock: how far the thread is to write out
+    bool Stop = false;        // under Lock
+    int Error = 0;            // under Lock while the thread runs
+    std::thread Thread;
+};
 
 bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
     r = TReplacement{};
@@ -310,14 +397,22 @@ bool BeginReplace(const std::string& path, TReplacement& r, int& err) {
         ::fchmod(fresh, held.st_mode & 07777);
     }
     r.NewVersion = fresh;
-    // The new version is flushed before it takes the name: its writing out starts as it grows,
-    // so that little is left to wait for then.
-    r.WriteOutEarly = true;
+    // The new version is flushed before it takes the name: it is written out as it grows, so
+    // that little is left to wait for then.
+    r.WriteOut = std::make_shared<TWriteOut>(fresh);
     return true;
 }
 
 bool CommitReplace(TReplacement& r, int& err) {
     const int fresh = static_cast<int>(r.NewVersion);
+    if (r.WriteOut) {
+        const int failed = r.WriteOut->Finish();
+        r.WriteOut.reset();
+        if (failed != 0) {
+            err = failed;
+            return false;
+        }
+    }
     // The data reaches the disk before the name does: after a power cut the name holds the old
     // file or the whole new one, on every file system and not only where the file system
     // orders the two itself (ext4 with its default options).
@@ -360,15 +455,16 @@ bool CommitReplace(TReplacement& r, int& err) {
 }
 
 void StartWritingOut(TReplacement& r, std::int64_t written) {
-    if (!r.WriteOutEarly || written - r.StartedOut < kWriteOutStep) return;
-    // Only a request to start: it does not wait for the disk, and a failure here is one the
-    // rename meets again.
-    ::sync_file_range(static_cast<int>(r.NewVersion), r.StartedOut, written - r.StartedOut,
-                      SYNC_FILE_RANGE_WRITE);
-    r.StartedOut = written;
+    if (r.WriteOut) r.WriteOut->Grown(written);
+}
+
+void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n) {
+    // Advice only: the pages are clean (the file is not written), so they simply go.
+    ::posix_fadvise(static_cast<int>(r.Target), from, n, POSIX_FADV_DONTNEED);
 }
 
 void AbortReplace(TReplacement& r) {
+    r.WriteOut.reset();  // before the handle it writes out goes
     if (r.NewVersion != kNoHandle) ::close(static_cast<int>(r.NewVersion));
     if (!r.NewVersionPath.empty()) ::unlink(r.NewVersionPath.c_str());
     if (r.Target != kNoHandle) ::close(static_cast<int>(r.Target));
@@ -608,7 +704,9 @@ std::int64_t WriteAt(TOsHandle h, const void* buf, std::size_t n, std::int64_t o
 
 std::int64_t CopyWithinSystem(TOsHandle from, std::int64_t fromOffset, TOsHandle to,
                               std::int64_t toOffset, std::size_t n, int& err) {
-    const std::size_t allowed = WritableBytes(n);
+    const std::size_t asked = SystemCopyBytes(n);
+    if (asked == 0 && n > 0) return kNoSystemCopy;
+    const std::size_t allowed = WritableBytes(asked);
     if (allowed == 0 && n > 0) {
         err = ENOSPC;
         return -1;

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Paths.h"
 #include "Platform.h"
-#include "Reporting.h"
+#include "jfl/Paths.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

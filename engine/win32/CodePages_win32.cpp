@@ -4,8 +4,9 @@
 #include <string>
 
 #include "CodePages.h"
-#include "Utf8.h"
+#include "Platform.h"
 #include "WindowsApi.h"
+#include "jfl/Utf8.h"
 
 namespace JFLFile {
 

@@ -8,6 +8,7 @@
 
 #include "CodePages.h"
 #include "Collation.h"
+#include "Platform.h"
 #include "WindowsApi.h"
 
 namespace JFLFile {

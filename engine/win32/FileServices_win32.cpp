@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "CodePages.h"
-#include "FileServices.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "ScopeExit.h"
 #include "WindowsApi.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
 
 namespace JFLFile {
 
@@ -569,6 +570,8 @@ bool CommitReplace(TReplacement& r, int& err) {
 
 // Windows writes a replacing file out on its own time; nothing waits for it at the swap.
 void StartWritingOut(TReplacement&, std::int64_t) {}
+
+void LetGoOfReplaced(TReplacement&, std::int64_t, std::int64_t) {}
 
 void AbortReplace(TReplacement& r) {
     if (r.NewVersion != kNoHandle) ::CloseHandle(ToHandle(r.NewVersion));

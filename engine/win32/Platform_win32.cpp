@@ -8,10 +8,10 @@
 #include <string>
 
 #include "CodePages.h"
-#include "Paths.h"
 #include "Platform.h"
-#include "Reporting.h"
 #include "WindowsApi.h"
+#include "jfl/Paths.h"
+#include "jfl/Reporting.h"
 
 namespace JFLFile {
 

@@ -39,6 +39,7 @@ VIAddVersionKey "LegalCopyright" "The Kelvorn developers"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kelvorn.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Kelvorn"
+!insertmacro MUI_PAGE_LICENSE "${FILES}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -52,6 +53,8 @@ Section "Kelvorn"
   File "${FILES}/kelvorn.exe"
   File "${FILES}/kelvorn-cli.exe"
   File "${FILES}/README.txt"
+  File "${FILES}/LICENSE.txt"
+  File "${FILES}/THIRD-PARTY-LICENSES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\kelvorn.exe" "" "$INSTDIR\kelvorn.exe" 0 \
                  SW_SHOWNORMAL "" "Pack and unpack the .jfl resource archives of Zembrola"
@@ -92,6 +95,8 @@ Section "Uninstall"
   Delete "$INSTDIR\kelvorn.exe"
   Delete "$INSTDIR\kelvorn-cli.exe"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-LICENSES.txt"
   Delete "$INSTDIR\uninstall.exe"
   ; Only when empty: files of the user's own stay where they are.
   RMDir "$INSTDIR"

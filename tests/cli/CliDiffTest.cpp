@@ -6,8 +6,8 @@
 
 #include "CliRun.h"
 #include "CommandLine.h"
-#include "JFLFormat.h"
 #include "TestSupport.h"
+#include "jfl/JFLFormat.h"
 
 namespace kelvorn_test {
 namespace {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRun.h"
-#include "JFLFormat.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

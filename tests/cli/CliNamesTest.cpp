@@ -9,9 +9,9 @@
 
 #include "CliRun.h"
 #include "CommandLine.h"
-#include "Paths.h"
 #include "TestSupport.h"
-#include "Utf8.h"
+#include "jfl/Paths.h"
+#include "jfl/Utf8.h"
 
 namespace kelvorn_test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "CliRun.h"
 #include "CommandLine.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

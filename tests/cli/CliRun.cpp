@@ -44,8 +44,9 @@ std::string Quote(const std::string& s) {
 // UTF-8 as the wide string it spells, so that every character reaches the program.
 std::wstring Wide(const std::string& s) {
     std::wstring wide(s.size() + 1, L'\0');
-    wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(
-        CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(), static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
     return wide;
 }
 #else

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "CliRun.h"
-#include "FileServices.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/FileServices.h"
+#include "jfl/Paths.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CliRun.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/Paths.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

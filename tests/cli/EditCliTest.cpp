@@ -18,9 +18,9 @@
 
 #include "CliRun.h"
 #include "CommandLine.h"
-#include "JFLFormat.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

@@ -19,8 +19,8 @@
 #endif
 
 #include "CliRun.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

@@ -2,9 +2,9 @@
 // paired by name, and the fewest members named as moved.
 #include <gtest/gtest.h>
 
-#include "ArchiveDiff.h"
-#include "NameEncoding.h"
 #include "TestSupport.h"
+#include "jfl/ArchiveDiff.h"
+#include "jfl/NameEncoding.h"
 
 namespace kelvorn_test {
 namespace {

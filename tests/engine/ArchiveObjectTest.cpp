@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "ArchiveExtraction.h"
-#include "DeepCheck.h"
 #include "DirectoryPacking.h"
-#include "EntryReading.h"
 #include "TestSupport.h"
+#include "jfl/ArchiveExtraction.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
 
 namespace kelvorn_test {
 namespace {

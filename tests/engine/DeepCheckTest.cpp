@@ -1,11 +1,11 @@
 // The deep check: one archive per defect, each named after it.
 #include <gtest/gtest.h>
 
-#include "DeepCheck.h"
-#include "EntryReading.h"
-#include "JFLCommands.h"
 #include "LogLine.h"
 #include "TestSupport.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

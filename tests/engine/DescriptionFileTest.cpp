@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "JFLCommands.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "DescriptionReader.h"
-#include "JFLCommands.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <set>
 
-#include "DirectoryListing.h"
-#include "Paths.h"
+#include "PathRules.h"
 #include "TestSupport.h"
+#include "jfl/DirectoryListing.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

@@ -3,6 +3,8 @@
 // alone (stored bytes and records as they were, in their data order), the members it writes
 // (decoded against their files, encoded as packing encodes them) and the table's order; the
 // refusals, which leave the archive byte for byte as it was; and the update after an unpack.
+// The kept ranges are copied within the system where it can; the table of edits and the failed
+// writes also run with the system copying in part and with it refusing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,15 +12,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <tuple>
 
-#include "ArchiveEditing.h"
-#include "DeepCheck.h"
-#include "EntryReading.h"
-#include "JFLCommands.h"
 #include "LogLine.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "TestSupport.h"
-#include "Verify.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/DeepCheck.h"
+#include "jfl/EntryReading.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace kelvorn_test {
 namespace {
@@ -71,7 +75,8 @@ std::vector<TJFLFinding> DamageOf(const std::string& path) {
 // Written here rather than by the packer, the way another program might have written it: data
 // not in table order, chunking the packer never makes, two entries sharing one stored range,
 // an empty member, reserved fields set, bytes after names' NULs, and bytes that no entry
-// covers (before the first member and after the last).
+// covers (before the first member and after the last). The last member's range starts and ends
+// inside a file-system block and runs over two block boundaries.
 struct OddMember {
     std::string Field;  // the name field's bytes (a NUL and more may follow the name)
     Bytes Content;
@@ -91,7 +96,7 @@ Bytes OddArchive() {
     constexpr std::int64_t kCount = 6;
     const std::int32_t start = static_cast<std::int32_t>(DataStart(kCount));
     const Bytes lead = ToBytes("JNK");
-    const Bytes last = LiteralChunks(Distinct(300, 7));
+    const Bytes last = LiteralChunks(Distinct(9000, 7));
     const std::int32_t runsAt = start + 3;
     const std::int32_t onesAt = runsAt + static_cast<std::int32_t>(kRunsStream.size());
     const std::int32_t sharedAt = onesAt + static_cast<std::int32_t>(kOnesStream.size());
@@ -115,7 +120,7 @@ std::map<std::string, Bytes> OddContents() {
             {"shared.txt", ToBytes("share!!!")},
             {"alias.txt", ToBytes("share!!!")},
             {"empty", {}},
-            {"last.dat", Distinct(300, 7)}};
+            {"last.dat", Distinct(9000, 7)}};
 }
 
 // A file with these bytes in the scratch folder's "files"; its path.
@@ -125,6 +130,33 @@ std::string FileIn(const ScratchDir& d, const std::string& name, const Bytes& by
     WriteFile(path, bytes);
     return path;
 }
+
+// How the system copies the kept ranges.
+enum class TCopying {
+    kAsItIs,   // within the system where it can (everywhere but Windows)
+    kInPart,   // a few bytes a call, most calls starting and ending inside a block
+    kRefused,  // not at all: through the stream's buffer, as between file systems
+};
+
+void PrintTo(TCopying c, std::ostream* os) {
+    *os << (c == TCopying::kAsItIs   ? "copied as the system copies"
+            : c == TCopying::kInPart ? "copied in part a call"
+                                     : "system copy refused");
+}
+
+constexpr TCopying kEveryCopying[] = {TCopying::kAsItIs, TCopying::kInPart, TCopying::kRefused};
+
+// The system copies as `copying` says while it lives.
+class SystemCopies {
+  public:
+    explicit SystemCopies(TCopying copying) {
+        if (copying != TCopying::kAsItIs)
+            platform::LimitSystemCopies(copying == TCopying::kInPart ? 1000 : 0);
+    }
+    ~SystemCopies() { platform::CopySystemAsItIs(); }
+    SystemCopies(const SystemCopies&) = delete;
+    SystemCopies& operator=(const SystemCopies&) = delete;
+};
 
 class Editing : public EngineTest {
   protected:
@@ -259,10 +291,12 @@ std::vector<EditCase> EditCases() {
     };
 }
 
-class EditTable : public Editing, public ::testing::WithParamInterface<EditCase> {};
+class EditTable : public Editing,
+                  public ::testing::WithParamInterface<std::tuple<EditCase, TCopying>> {};
 
 TEST_P(EditTable, KeepsWhatItLeavesAloneAndWritesWhatItChanges) {
-    const EditCase& c = GetParam();
+    const EditCase& c = std::get<0>(GetParam());
+    const SystemCopies copying(std::get<1>(GetParam()));
     const Bytes before = ReadFile(archive);
     const std::vector<TJFLFileEntry> oldTable = TableOf(before);
     const std::map<std::string, Bytes> oldContents = OddContents();
@@ -334,7 +368,9 @@ TEST_P(EditTable, KeepsWhatItLeavesAloneAndWritesWhatItChanges) {
     EXPECT_EQ(opened.Count(), static_cast<std::int32_t>(c.Table.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, EditTable, ::testing::ValuesIn(EditCases()));
+INSTANTIATE_TEST_SUITE_P(Edits, EditTable,
+                         ::testing::Combine(::testing::ValuesIn(EditCases()),
+                                            ::testing::ValuesIn(kEveryCopying)));
 
 // ---- Encoding, order of the data, the empty member ------------------------------------------
 
@@ -478,7 +514,9 @@ std::vector<RefusalCase> RefusalCases() {
          [](TJFLEdit& e, const ScratchDir& t) {
              PlanJFLAdd(e, FileIn(t, "big", kBig), "big", false);
          },
-         "would grow past 2000 bytes, the most a JFL archive can hold", 2000},
+         "would grow past 11000 bytes, the most a JFL archive can hold (its positions are signed "
+         "32-bit), at \"",
+         11000},
         {"a limit that the kept data alone passes",
          [](TJFLEdit& e, const ScratchDir&) { PlanJFLRemove(e, 0); }, "would grow past 1200 bytes",
          1200},
@@ -500,16 +538,21 @@ TEST_P(RefusalTable, LeavesTheArchiveAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Edits, RefusalTable, ::testing::ValuesIn(RefusalCases()));
 
 TEST_F(Editing, AFailedWriteLeavesTheArchiveAsItWas) {
+    // The new member is written first (where the old one stood), then the members after it are
+    // copied: 105000 fails in the middle of that copy.
     const std::string file = File("big", Distinct(100000, 5));
-    for (const std::int64_t after : {0, 100, 1400, 50000}) {
-        SCOPED_TRACE(after);
-        std::string error;
-        {
-            const WritesFailAfter failing(after);
-            error = Edit([&](TJFLEdit& e) { PlanJFLReplace(e, 1, file); });
+    for (const TCopying how : kEveryCopying) {
+        const SystemCopies copying(how);
+        for (const std::int64_t after : {0, 100, 1400, 50000, 105000}) {
+            SCOPED_TRACE(testing::PrintToString(how) + ", " + std::to_string(after));
+            std::string error;
+            {
+                const WritesFailAfter failing(after);
+                error = Edit([&](TJFLEdit& e) { PlanJFLReplace(e, 1, file); });
+            }
+            EXPECT_EQ(error, "Stream write error");
+            EXPECT_EQ(ReadFile(archive), OddArchive());
         }
-        EXPECT_EQ(error, "Stream write error");
-        EXPECT_EQ(ReadFile(archive), OddArchive());
     }
     EXPECT_EQ(Edit([&](TJFLEdit& e) { PlanJFLReplace(e, 1, file); }), "");
 }

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

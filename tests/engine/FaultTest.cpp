@@ -28,12 +28,12 @@
 #include <functional>
 #include <optional>
 
-#include "ArchiveEditing.h"
-#include "History.h"
-#include "JFLCommands.h"
-#include "LogLine.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/History.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_test {
 namespace {

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "FileServices.h"
+#include "Platform.h"
 #include "TestSupport.h"
+#include "jfl/FileServices.h"
 
 namespace kelvorn_test {
 namespace {

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "DirectoryPacking.h"
-#include "JFLCommands.h"
 #include "MemberOrder.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

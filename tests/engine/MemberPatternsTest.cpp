@@ -2,12 +2,12 @@
 // file names compare them, and several entries extracted at once as unpack writes them.
 #include <gtest/gtest.h>
 
-#include "EntryExtraction.h"
-#include "JFLCommands.h"
-#include "MemberPatterns.h"
-#include "NameEncoding.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/EntryExtraction.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/MemberPatterns.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

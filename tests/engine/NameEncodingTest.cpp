@@ -8,11 +8,11 @@
 #include <iterator>
 
 #include "DirectoryPacking.h"
-#include "JFLCommands.h"
-#include "NameEncoding.h"
-#include "Paths.h"
 #include "TestSupport.h"
 #include "UnpackNames.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/NameEncoding.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

@@ -2,8 +2,8 @@
 // text reads back as exactly the stored bytes, with and without a chosen code page.
 #include <gtest/gtest.h>
 
-#include "NameText.h"
 #include "TestSupport.h"
+#include "jfl/NameText.h"
 
 namespace kelvorn_test {
 namespace {

@@ -14,9 +14,10 @@
 #include <set>
 
 #include "DirectoryPacking.h"
-#include "JFLCommands.h"
-#include "Paths.h"
+#include "PathRules.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

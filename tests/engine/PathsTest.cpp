@@ -2,8 +2,8 @@
 // platform the tests run on.
 #include <gtest/gtest.h>
 
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

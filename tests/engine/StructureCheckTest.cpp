@@ -1,8 +1,8 @@
 // The structure check: entries whose data starts past the end of the file.
 #include <gtest/gtest.h>
 
-#include "JFLCommands.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
 
 namespace kelvorn_test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
 #include "UnpackNames.h"
-#include "Verify.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
+#include "jfl/Verify.h"
 
 namespace kelvorn_test {
 namespace {

@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "JFLCommands.h"
-#include "Paths.h"
+#include "Platform.h"
 #include "TestSupport.h"
 #include "WindowsApi.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

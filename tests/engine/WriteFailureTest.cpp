@@ -8,9 +8,9 @@
 #include <random>
 #include <set>
 
-#include "JFLCommands.h"
-#include "Paths.h"
 #include "TestSupport.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/Paths.h"
 
 namespace kelvorn_test {
 namespace {

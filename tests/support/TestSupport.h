@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "JFLCommands.h"
-#include "JFLFile.h"
+#include "jfl/JFLCommands.h"
+#include "jfl/JFLFile.h"
+#include "jfl/TestSeams.h"
 
 namespace kelvorn_test {
 

@@ -7,7 +7,7 @@
 # Exit 77 (skipped) when Xvfb, dbus-run-session or pyatspi is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/window-drive.sh"
+. "$here/window-drive.sh"
 fixture=$(realpath "$1")
 work=$(realpath -m "$2")
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # qt-drop-source and qt-drop-target against each other on a virtual X display, driven by
-# scripts/window-drive.sh: a drag of files with awkward names arrives byte for byte, Escape
+# tests/tools/window-drive.sh: a drag of files with awkward names arrives byte for byte, Escape
 # cancels a drag, and a screenshot finds each window's colour where the window is.
 #   tests/tools/qt-drag-test.sh QT_DROP_SOURCE QT_DROP_TARGET WORK_DIR
 # Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/window-drive.sh"
+. "$here/window-drive.sh"
 source_exe=$(realpath "$1")
 target_exe=$(realpath "$2")
 work=$(realpath -m "$3")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Win32 test tools against each other under wine, on an X display, driven by
-# scripts/window-drive.sh: listview-rows.exe reads every row of listview-fixture.exe's list
+# tests/tools/window-drive.sh: listview-rows.exe reads every row of listview-fixture.exe's list
 # (held or virtual) and where its rows are, and a drag from drop-source.exe to drop-target.exe
 # delivers files with awkward names byte for byte (wine passes no drag out to Linux programs:
 # both ends run in wine). Escape cancels a drag, and a screenshot finds each window's colour
@@ -11,7 +11,7 @@
 #   tests/tools/win32-tools-test.sh TOOLS_DIR WORK_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/window-drive.sh"
+. "$here/window-drive.sh"
 tools=$(realpath "$1")
 work=$(realpath -m "$2")
 : "${DISPLAY:?an X display is needed (Xvfb)}"

@@ -1,14 +1,42 @@
 #include "ArchiveMenus.h"
 
+#include <algorithm>
+
+#include "jfl/NameEncoding.h"
+
 namespace kelvorn_ui {
 
 namespace {
 
-constexpr TShortcut Control(char letter) { return {TKeyName::Letter, letter, true, false}; }
-constexpr TShortcut Plain(TKeyName key) { return {key, 0, false, false}; }
+constexpr TShortcut Control(char letter) {
+    return {TKeyName::Letter, letter, true, false};
+}
+constexpr TShortcut Plain(TKeyName key) {
+    return {key, 0, false, false};
+}
 const TMenuItem kSeparator{TMenuCommand::Separator, nullptr, {}};
 
 }  // namespace
+
+std::vector<std::string> NameEncodingChoices() {
+    static const char* const kOffered[] = {
+        "UTF-8",      "CP1250",     "CP1251",     "CP1252",     "CP1253", "CP1254",
+        "CP1255",     "CP1256",     "CP1257",     "CP1258",     "CP866",  "Shift_JIS",
+        "GBK",        "GB18030",    "CP949",      "Big5",       "KOI8-R", "KOI8-U",
+        "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-15"};
+    std::vector<std::string> choices{""};
+    for (const char* name : kOffered) {
+        const std::string canonical = JFLFile::CanonicalNameEncoding(name);
+        if (!canonical.empty() &&
+            std::find(choices.begin(), choices.end(), canonical) == choices.end())
+            choices.push_back(canonical);
+    }
+    return choices;
+}
+
+std::string NamesChoiceLabel(const std::string& encoding) {
+    return encoding.empty() ? "As stored" : encoding;
+}
 
 const std::vector<TMenu>& ArchiveMenus() {
     static const std::vector<TMenu> menus{
@@ -26,7 +54,8 @@ const std::vector<TMenu>& ArchiveMenus() {
           {TMenuCommand::RenameMember, "&Rename", Plain(TKeyName::F2)},
           {TMenuCommand::DeleteMembers, "&Delete", Plain(TKeyName::Delete)},
           kSeparator,
-          {TMenuCommand::OpenWithProgram, "Open with default &program",
+          {TMenuCommand::OpenWithProgram,
+           "Open with default &program",
            {TKeyName::Enter, 0, false, true}},
           kSeparator,
           {TMenuCommand::ShowOptions, "&Options...", {}}}},

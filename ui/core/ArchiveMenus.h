@@ -1,6 +1,6 @@
 // The archive window's menu bar and keys, the same on both toolkits: each view builds its menus
-// from this table and runs an item's command (most go to TArchiveWindow; Rename starts the
-// table's own name editor, Options and About are the view's).
+// from this table and hands an item's command to TArchiveWindow::Run, which asks the view for
+// what only the toolkit can do (the table's own name editor, the options dialog, About).
 #pragma once
 
 #include <string>
@@ -46,6 +46,11 @@ struct TMenu {
     const char* Title;
     std::vector<TMenuItem> Items;
 };
+
+// The encodings View > Names offers: "" (as stored) first, then each one this system converts.
+std::vector<std::string> NameEncodingChoices();
+// "As stored" for "", else the encoding itself: the menu item's text.
+std::string NamesChoiceLabel(const std::string& encoding);
 
 // Archive, Edit, View and Help, in that order.
 const std::vector<TMenu>& ArchiveMenus();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "LogLine.h"
-#include "MemberPatterns.h"
-#include "NameText.h"
+#include "jfl/MemberPatterns.h"
+#include "jfl/NameText.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 

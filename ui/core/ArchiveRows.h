@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "JFLFormat.h"
-#include "NameEncoding.h"
+#include "jfl/JFLFormat.h"
+#include "jfl/NameEncoding.h"
 
 namespace kelvorn_ui {
 

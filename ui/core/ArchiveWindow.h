@@ -4,10 +4,15 @@
 // its own program). The window reads the archive only while it has something to read (the file
 // is not held while the window sits idle), notices when the file changed on disk and reads it
 // again, keeping the selection by name. Every file operation runs on the window's worker
-// thread (ArchiveWorker.h); the window's thread only shows.
+// thread (ArchiveWorker.h); the window's thread only shows. A command's failure is caught on
+// the worker and shown in the error box, as the main window's handler boundary shows its own.
 //
-// A toolkit's window is a thin view (TArchiveView): it draws the table from Rows() on demand,
-// forwards menu items, keys, clicks and drops to the handlers here, and does what they tell it.
+// One class, its parts in files of their own: ArchiveWindow.cpp (the window, its status bar,
+// its menu commands and the command runner), ArchiveWindowTable.cpp (reading the table, filter,
+// sort and selection), ArchiveWindowCheck.cpp (the background check), ArchiveWindowPreview.cpp,
+// ArchiveWindowExtract.cpp (extraction and drags out), ArchiveWindowEdits.cpp and
+// ArchiveWindowOpenWith.cpp (a member edited in its own program). A toolkit's window is a thin
+// view over it (ArchiveView.h).
 #pragma once
 
 #include <atomic>
@@ -17,70 +22,18 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveEditing.h"
+#include "ArchiveMenus.h"
 #include "ArchiveRows.h"
+#include "ArchiveView.h"
 #include "ArchiveWorker.h"
-#include "JFLArchive.h"
 #include "MemberPreview.h"
-#include "Reporting.h"
 #include "TemporaryRoot.h"
+#include "jfl/ArchiveEditing.h"
+#include "jfl/JFLArchive.h"
+#include "jfl/Reporting.h"
+#include "jfl/System.h"
 
 namespace kelvorn_ui {
-
-// The answers of the window's questions.
-enum class TAnswer { Yes, No, Cancel, ReplaceThem, AddOnlyNew };
-
-// What an archive window's toolkit does for it.
-class TArchiveView {
-  public:
-    virtual ~TArchiveView() = default;
-    // From any thread: have the toolkit call TArchiveWindow::RunPosted on the window's thread.
-    virtual void WakeUp() = 0;
-
-    virtual void SetCaption(const std::string& text) = 0;
-    // The rows shown changed (their number, order or content): draw them again from Rows(),
-    // with the given rows selected and `current` the current one (-1: none).
-    virtual void RowsChanged(const std::vector<std::int32_t>& selected, std::int32_t current) = 0;
-    // Cells of the rows shown changed in place (the background check): draw the visible ones.
-    virtual void CellsChanged() = 0;
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void ShowPreview(const TPreview& preview) = 0;
-    // The View > Names item now chosen ("" for as stored).
-    virtual void SetNamesChoice(const std::string& encoding) = 0;
-    virtual void SetFilterText(const std::string& text) = 0;
-
-    // The system's pickers: a folder to extract into, an archive to open, files to add, a file
-    // to replace a member with. Paths as UTF-8 text (engine bytes on systems whose paths are
-    // bytes). True when the user chose.
-    virtual bool PickFolder(std::string& path) = 0;
-    virtual bool PickArchive(std::string& path) = 0;
-    virtual bool PickFiles(std::vector<std::string>& paths) = 0;
-    virtual bool PickFile(std::string& path) = 0;
-    // The error box of the main window's kind (the program's title, an error icon, `text`, OK
-    // and Abort); true when the user chose Abort.
-    virtual bool ShowErrorBox(const std::string& text) = 0;
-    // A question with the given answers (the first the default button).
-    virtual TAnswer Ask(const std::string& text, const std::vector<TAnswer>& answers) = 0;
-    // Opens the file with the program the system associates with its kind; false when none.
-    virtual bool OpenWithSystem(const std::string& path) = 0;
-    virtual void CloseWindow() = 0;
-    // Ends the program at once, with exit code 1 (Abort in the error box).
-    virtual void EndProgram() = 0;
-};
-
-// The encodings View > Names offers: "" (as stored) first, then each one this system converts.
-std::vector<std::string> NameEncodingChoices();
-// "As stored" for "", else the encoding itself: the menu item's text.
-std::string NamesChoiceLabel(const std::string& encoding);
-
-// The program's arguments for the window: "[--names ENC] [ARCHIVE]". Error: what is wrong
-// with them (a usage message), "" when they are fine.
-struct TWindowArguments {
-    std::optional<std::string> Archive;
-    std::string Names;
-    std::string Error;
-};
-TWindowArguments ParseWindowArguments(const std::vector<std::string>& args);
 
 class TArchiveWindow {
   public:
@@ -103,6 +56,9 @@ class TArchiveWindow {
     // Waits until the worker has nothing left to do and what it posted has run: the table read,
     // checked and previewed, a command done (for tests and the benchmark's driver).
     void WaitIdle();
+
+    // A menu item or its key (ArchiveMenus.h): what both views call for every command.
+    void Run(TMenuCommand command);
 
     // Archive > Open: `path` in this window (the selection, filter and sort start afresh).
     void Open(const std::string& path);
@@ -145,7 +101,9 @@ class TArchiveWindow {
     void ReplaceSelectedPicked();  // Ctrl+R
     void ReplaceSelected(const std::string& file);
     // F2's edit written: the member at row `at` gets the name typed (read by the name rule,
-    // NameText.h). Returns "" when the edit starts, else why the name is refused (nothing done).
+    // NameText.h). Returns "" when the edit starts (or there is nothing to change), else why
+    // the name is refused: nothing is done, and the refusal box follows (TArchiveView::
+    // ShowRefusal) once the view's editor is gone.
     std::string Rename(std::int32_t at, const std::string& typed);
     void DeleteSelected();  // Del, after the question
     // Edit > Open with default program: the member written to a folder of its own and opened;
@@ -192,6 +150,8 @@ class TArchiveWindow {
     // An edit of the archive (EditJFLArchive), planned by `plan` against the table as it is
     // now; afterwards the table is read again, the members the edit wrote selected.
     void Edit(const std::string& verb, std::function<void(JFLFile::TJFLEdit&)> plan);
+    // Rename without its box: why the name typed is refused, or "" once the edit started.
+    std::string RenameRefusal(std::int32_t at, const std::string& typed);
     void Extract(std::vector<TMemberKey> keys);
     void Failed(const std::string& message);
 

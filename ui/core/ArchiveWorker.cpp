@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "CodePages.h"
+#include "jfl/System.h"
 
 namespace kelvorn_ui {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Cancellation.h"
+#include "jfl/Cancellation.h"
 
 namespace kelvorn_ui {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "LogText.h"
-#include "Reporting.h"
+#include "jfl/Reporting.h"
 
 namespace kelvorn_ui {
 

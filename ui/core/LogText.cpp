@@ -1,6 +1,6 @@
 #include "LogText.h"
 
-#include "FileServices.h"
+#include "jfl/FileServices.h"
 
 namespace kelvorn_ui {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LogLine.h"
-#include "NameText.h"
+#include "jfl/NameText.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ArchiveRows.h"
-#include "NameEncoding.h"
+#include "jfl/NameEncoding.h"
 
 namespace kelvorn_ui {
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include "LogLine.h"
-#include "Paths.h"
+#include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_ui {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "FileServices.h"
+#include "jfl/FileServices.h"
 
 namespace kelvorn_ui {
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "CommandPacing.h"
-#include "JFLCommands.h"
 #include "LogText.h"
+#include "jfl/JFLFile.h"
 
 namespace kelvorn_ui {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "Reporting.h"
+#include "jfl/Reporting.h"
 
 namespace kelvorn_ui {
 
@@ -102,10 +102,11 @@ void FollowDescriptionTick(TOptionsView& view);
 void PickDescriptionFile(TOptionsView& view);
 
 // ---- The handler boundary ----
-// Runs one handler as a command (CommandPacing.h). An error that leaves it ends it there and
-// is shown in the view's error box; when the user chooses Abort the program ends. A command
-// stopped by a request to end the program (EJFLInterrupted) just ends. Nothing
-// else in the program catches errors.
+// Runs one of the main window's handlers as a command (CommandPacing.h). An error that leaves
+// it ends it there and is shown in the view's error box; when the user chooses Abort the
+// program ends. A command stopped by a request to end the program (EJFLInterrupted) just ends.
+// This is the main window's one handler boundary; the archive window runs its commands on its
+// worker, which catches what a command raises and reports it the same way (ArchiveWindow.h).
 void RunHandler(TWindowView& view, const std::function<void()>& handler);
 // The message as the error box shows it: a full stop added when it does not end with one.
 std::string ErrorBoxText(std::string message);

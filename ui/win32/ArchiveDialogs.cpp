@@ -2,8 +2,10 @@
 
 #include <commctrl.h>
 
-#include "KelvornVersion.h"
-#include "NativeDialogs.h"
+#include <initializer_list>
+#include <utility>
+
+#include "Dialogs.h"
 #include "ProgramResources.h"
 #include "WindowText.h"
 
@@ -11,30 +13,37 @@ namespace kelvorn_ui {
 
 namespace {
 
-constexpr wchar_t kArchives[] = L"Zembrola JFL archives\0*.jfl\0All files\0*.*\0";
-constexpr wchar_t kAllFiles[] = L"All files\0*.*\0";
-
-bool PickOne(HWND owner, const wchar_t* title, const wchar_t* filter, std::string& path) {
-    std::vector<std::wstring> chosen;
-    if (!RunFilePicker(owner, title, filter, false, false, chosen)) return false;
-    path = NarrowUtf8(chosen.front());
-    return true;
+// A file picker's filter: each name and pattern ended by a NUL, the list by a second one.
+std::wstring Filter(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    std::wstring filter;
+    for (const auto& [name, pattern] : entries) {
+        filter += WidenUtf8(name) + L'\0';
+        filter += WidenUtf8(pattern) + L'\0';
+    }
+    return filter;
 }
 
-const wchar_t* ButtonText(TAnswer answer) {
-    switch (answer) {
-        case TAnswer::Yes:
-            return L"Yes";
-        case TAnswer::No:
-            return L"No";
-        case TAnswer::Cancel:
-            return L"Cancel";
-        case TAnswer::ReplaceThem:
-            return L"Replace those members";
-        case TAnswer::AddOnlyNew:
-            return L"Add only the new ones";
-    }
-    return L"";
+const std::wstring& ArchivesFilter() {
+    static const std::wstring filter =
+        Filter({{kArchivesFilterName, kArchivesPattern}, {kAllFilesFilterName, "*.*"}});
+    return filter;
+}
+
+const std::wstring& AllFilesFilter() {
+    static const std::wstring filter = Filter({{kAllFilesFilterName, "*.*"}});
+    return filter;
+}
+
+std::wstring Title(TArchivePicker picker) {
+    return WidenUtf8(PickerTitle(picker));
+}
+
+bool PickOne(HWND owner, TArchivePicker picker, const std::wstring& filter, std::string& path) {
+    std::vector<std::wstring> chosen;
+    if (!RunFilePicker(owner, Title(picker).c_str(), filter.c_str(), false, false, chosen))
+        return false;
+    path = NarrowUtf8(chosen.front());
+    return true;
 }
 
 // The buttons' ids: Windows' own for Yes, No and Cancel (Escape gives IDCANCEL), and ids clear
@@ -59,25 +68,27 @@ int ButtonId(TAnswer answer) {
 
 bool PickExtractFolder(HWND owner, std::string& path) {
     std::wstring folder;
-    if (!RunFolderPicker(owner, L"Extract into folder", folder)) return false;
+    if (!RunFolderPicker(owner, Title(TArchivePicker::ExtractFolder).c_str(), folder)) return false;
     path = NarrowUtf8(folder);
     return true;
 }
 
 bool PickArchiveFile(HWND owner, std::string& path) {
-    return PickOne(owner, L"Open archive", kArchives, path);
+    return PickOne(owner, TArchivePicker::OpenArchive, ArchivesFilter(), path);
 }
 
 bool PickFilesToAdd(HWND owner, std::vector<std::string>& paths) {
     std::vector<std::wstring> chosen;
-    if (!RunFilePicker(owner, L"Add files", kAllFiles, false, true, chosen)) return false;
+    if (!RunFilePicker(owner, Title(TArchivePicker::AddFiles).c_str(), AllFilesFilter().c_str(),
+                       false, true, chosen))
+        return false;
     paths.clear();
     for (const std::wstring& p : chosen) paths.push_back(NarrowUtf8(p));
     return true;
 }
 
 bool PickReplacementFile(HWND owner, std::string& path) {
-    return PickOne(owner, L"Replace with file", kAllFiles, path);
+    return PickOne(owner, TArchivePicker::Replacement, AllFilesFilter(), path);
 }
 
 bool ShowErrorBoxUtf8(HWND owner, const std::string& text) {
@@ -86,8 +97,11 @@ bool ShowErrorBoxUtf8(HWND owner, const std::string& text) {
 
 TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TAnswer>& answers) {
     const std::wstring content = WidenUtf8(text);
+    std::vector<std::wstring> labels;
+    for (const TAnswer a : answers) labels.push_back(WidenUtf8(AnswerLabel(a)));
     std::vector<TASKDIALOG_BUTTON> buttons;
-    for (const TAnswer a : answers) buttons.push_back({ButtonId(a), ButtonText(a)});
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        buttons.push_back({ButtonId(answers[i]), labels[i].c_str()});
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -109,17 +123,20 @@ TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TA
     return TAnswer::No;
 }
 
-void ShowAboutBox(HWND owner) {
-    const std::wstring text =
-        WidenUtf8(KELVORN_PRODUCT_NAME " " KELVORN_VERSION
-                                       "\n\nLooks inside, previews, extracts and edits the "
-                                       "resource archives (.jfl) of the game Zembrola.");
+void ShowRefusalBox(HWND owner, const std::string& text) {
+    ::MessageBoxW(owner, WidenUtf8(text).c_str(), ApplicationTitle().c_str(),
+                  MB_OK | MB_ICONWARNING);
+}
+
+void ShowAboutBox(HWND owner, const TAboutText& about) {
+    const std::wstring text = WidenUtf8(about.Heading + "\n\n" + about.Text);
+    const std::wstring title = WidenUtf8(about.Title);
     MSGBOXPARAMSW box{};
     box.cbSize = sizeof box;
     box.hwndOwner = owner;
     box.hInstance = ::GetModuleHandleW(nullptr);
     box.lpszText = text.c_str();
-    box.lpszCaption = L"About Kelvorn";
+    box.lpszCaption = title.c_str();
     box.dwStyle = MB_OK | MB_USERICON;
     box.lpszIcon = MAKEINTRESOURCEW(KELVORN_ICON_RESOURCE);
     ::MessageBoxIndirectW(&box);

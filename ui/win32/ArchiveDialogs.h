@@ -1,11 +1,12 @@
 // The archive window's dialogs and boxes on Win32, with UTF-8 text: its pickers, the error box,
-// its questions as task dialogs, and the About box.
+// its questions as task dialogs, the refusal box and the About box, in the words both toolkits
+// share (ViewRules.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "ArchiveWindow.h"
+#include "ViewRules.h"
 #include "WindowsHeaders.h"
 
 namespace kelvorn_ui {
@@ -24,7 +25,9 @@ bool ShowErrorBoxUtf8(HWND owner, const std::string& text);
 // default. Escape and the close box give Cancel when it is offered, else No.
 TAnswer AskWithButtons(HWND owner, const std::string& text, const std::vector<TAnswer>& answers);
 
-// "About Kelvorn": the program's icon, name and version.
-void ShowAboutBox(HWND owner);
+// The program's title, a warning icon, `text` and OK.
+void ShowRefusalBox(HWND owner, const std::string& text);
+// The program's icon, the heading and the words, and OK.
+void ShowAboutBox(HWND owner, const TAboutText& about);
 
 }  // namespace kelvorn_ui

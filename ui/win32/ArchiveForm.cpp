@@ -8,7 +8,7 @@
 
 #include "ArchiveDialogs.h"
 #include "ArchiveMenu.h"
-#include "NativeForm.h"
+#include "FormSupport.h"
 #include "WindowLogic.h"
 #include "WindowText.h"
 
@@ -25,7 +25,6 @@ enum : int { kFilterLabelId = 400, kFilterId, kListId, kStatusId, kPreviewFirstI
 constexpr UINT kWake = WM_APP + 1;       // TArchiveView::WakeUp: run what the worker posted
 constexpr UINT kSelection = WM_APP + 2;  // the list's selection changed
 constexpr UINT kDropped = WM_APP + 3;    // files were dropped on the table
-constexpr UINT kRefused = WM_APP + 4;    // a rename was refused
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 500;
@@ -164,11 +163,6 @@ LRESULT TArchiveForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             for (const TDrop& d : drops) logic_->DropFiles(d.Paths, d.Row);
             return 0;
         }
-        case kRefused: {
-            const std::string reason = std::exchange(refusal_, std::string());
-            if (!reason.empty() && ShowErrorBox(ErrorBoxText(reason))) EndProgram();
-            return 0;
-        }
         case WM_COMMAND:
             Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
@@ -263,50 +257,9 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
             return;
         default:
             if (const std::optional<TMenuCommand> command = CommandOf(id))
-                Run(*command);
+                logic_->Run(*command);
             else if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
                 logic_->SetNames(encodings_[id - kNamesFirst]);
-            return;
-    }
-}
-
-void TArchiveForm::Run(TMenuCommand command) {
-    switch (command) {
-        case TMenuCommand::OpenArchive:
-            return logic_->OpenPicked();
-        case TMenuCommand::ExtractSelected:
-            return logic_->ExtractSelected();
-        case TMenuCommand::ExtractAll:
-            return logic_->ExtractAll();
-        case TMenuCommand::CheckArchive:
-            return logic_->Check();
-        case TMenuCommand::CloseWindow:
-            return logic_->CloseWindow();
-        case TMenuCommand::AddFiles:
-            return logic_->AddPicked();
-        case TMenuCommand::ReplaceSelected:
-            return logic_->ReplaceSelectedPicked();
-        case TMenuCommand::RenameMember:
-            return StartRename();
-        case TMenuCommand::DeleteMembers:
-            return logic_->DeleteSelected();
-        case TMenuCommand::OpenWithProgram:
-            return logic_->OpenSelectedInProgram();
-        case TMenuCommand::ShowOptions:
-            if (setup_.ShowOptions) setup_.ShowOptions();
-            return;
-        case TMenuCommand::AboutKelvorn:
-            return ShowAboutBox(window_);
-        case TMenuCommand::FocusFilter:
-            ::SetFocus(filter_);
-            ::SendMessageW(filter_, EM_SETSEL, 0, -1);
-            return;
-        case TMenuCommand::SelectAll:
-            list_->SelectAll();
-            logic_->SelectionChanged(list_->Selection(), list_->Current());
-            return;
-        case TMenuCommand::Separator:
-        case TMenuCommand::NamesChoices:
             return;
     }
 }
@@ -347,9 +300,9 @@ LRESULT TArchiveForm::Notify(const NMHDR& header) {
         case LVN_ENDLABELEDITW: {
             const auto& edit = *reinterpret_cast<NMLVDISPINFOW*>(any);
             if (!edit.item.pszText) return FALSE;  // Escape
-            refusal_ = logic_->Rename(edit.item.iItem, NarrowUtf8(edit.item.pszText));
-            // The box once the edit is gone; the list keeps no text of its own.
-            if (!refusal_.empty()) ::PostMessageW(window_, kRefused, 0, 0);
+            // A refusal's box comes from the logic's queue, once the edit is gone; the list
+            // keeps no text of its own.
+            logic_->Rename(edit.item.iItem, NarrowUtf8(edit.item.pszText));
             return FALSE;
         }
     }
@@ -476,6 +429,24 @@ void TArchiveForm::SetFilterText(const std::string& text) {
     settingFilter_ = false;
 }
 
+void TArchiveForm::FocusFilter() {
+    ::SetFocus(filter_);
+    ::SendMessageW(filter_, EM_SETSEL, 0, -1);
+}
+
+void TArchiveForm::SelectAllRows() {
+    list_->SelectAll();
+    logic_->SelectionChanged(list_->Selection(), list_->Current());
+}
+
+void TArchiveForm::ShowOptions() {
+    if (setup_.ShowOptions) setup_.ShowOptions();
+}
+
+void TArchiveForm::ShowAbout(const TAboutText& about) {
+    ShowAboutBox(window_, about);
+}
+
 bool TArchiveForm::PickFolder(std::string& path) {
     return PickExtractFolder(window_, path);
 }
@@ -494,6 +465,10 @@ bool TArchiveForm::PickFile(std::string& path) {
 
 bool TArchiveForm::ShowErrorBox(const std::string& text) {
     return ShowErrorBoxUtf8(window_, text);
+}
+
+void TArchiveForm::ShowRefusal(const std::string& text) {
+    ShowRefusalBox(window_, text);
 }
 
 TAnswer TArchiveForm::Ask(const std::string& text, const std::vector<TAnswer>& answers) {

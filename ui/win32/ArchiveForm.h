@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveMenus.h"
 #include "ArchiveWindow.h"
 #include "MemberDrag.h"
 #include "MemberList.h"
@@ -54,11 +53,17 @@ class TArchiveForm final : public TArchiveView {
     void ShowPreview(const TPreview& preview) override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
+    void StartRename() override;
+    void FocusFilter() override;
+    void SelectAllRows() override;
+    void ShowOptions() override;
+    void ShowAbout(const TAboutText& about) override;
     bool PickFolder(std::string& path) override;
     bool PickArchive(std::string& path) override;
     bool PickFiles(std::vector<std::string>& paths) override;
     bool PickFile(std::string& path) override;
     bool ShowErrorBox(const std::string& text) override;
+    void ShowRefusal(const std::string& text) override;
     TAnswer Ask(const std::string& text, const std::vector<TAnswer>& answers) override;
     bool OpenWithSystem(const std::string& path) override;
     void CloseWindow() override;
@@ -68,12 +73,10 @@ class TArchiveForm final : public TArchiveView {
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(WORD id, WORD code, HWND control);
-    void Run(TMenuCommand command);  // a menu item's or a key's
     LRESULT Notify(const NMHDR& header);
     void Layout();
     // The selection the list shows, told to the logic now if a change is still on its way.
     void SyncSelection();
-    void StartRename();
     void DragOut();
     bool InSplitter(POINT client) const;
 
@@ -97,7 +100,6 @@ class TArchiveForm final : public TArchiveView {
         std::int32_t Row = -1;
     };
     std::vector<TDrop> drops_;  // dropped, waiting for the drag to be over
-    std::string refusal_;       // why a rename was refused, shown once the edit is over
 
     std::unique_ptr<TArchiveWindow> logic_;  // last: made when the controls are there
 };

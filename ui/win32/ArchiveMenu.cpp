@@ -51,8 +51,17 @@ void AddKey(std::vector<ACCEL>& keys, const TMenuItem& item) {
 }  // namespace
 
 std::optional<TMenuCommand> CommandOf(WORD id) {
-    if (id < kFirstCommand || id > CommandId(TMenuCommand::SelectAll)) return std::nullopt;
-    return static_cast<TMenuCommand>(id - kFirstCommand);
+    // Whatever the table holds, in whatever order the commands come.
+    const auto named = [id](const TMenuItem& item) {
+        return item.Command != TMenuCommand::Separator &&
+               item.Command != TMenuCommand::NamesChoices && CommandId(item.Command) == id;
+    };
+    for (const TMenu& menu : ArchiveMenus())
+        for (const TMenuItem& item : menu.Items)
+            if (named(item)) return item.Command;
+    for (const TMenuItem& item : ArchiveKeysWithoutItem())
+        if (named(item)) return item.Command;
+    return std::nullopt;
 }
 
 HMENU CreateArchiveMenu(const std::vector<std::string>& encodings) {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "NativeForm.h"
+#include "FormSupport.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "NativeForm.h"
+#include "FormSupport.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {

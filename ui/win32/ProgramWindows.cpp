@@ -3,35 +3,28 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include <algorithm>
-
 #include "Unit1.h"
 #include "Unit2.h"
+#include "ViewRules.h"
 
 namespace kelvorn_ui {
 
 namespace {
 
-// Where an archive window opened from the main window goes: to the right of it when it fits
-// on the screen's work area, else a step down and right of it.
-POINT BesideMainWindow() {
-    RECT main, work;
-    ::GetWindowRect(Form1->Handle(), &main);
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    if (work.right - main.right >= 600) return {main.right + 8, main.top};
-    return {std::max(work.left, main.left - 120), std::max(work.top, main.top - 120)};
+TScreenRect RectOf(const RECT& r) {
+    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+            static_cast<int>(r.bottom - r.top)};
 }
 
-// Moves a window up and left as far as it takes to lie whole on the screen's work area.
-void KeepOnScreen(HWND window) {
-    RECT frame, work;
+// Puts an archive window beside the main window (ViewRules.h's PlaceBeside).
+void PlaceBesideMainWindow(HWND window) {
+    RECT main, frame, work;
+    ::GetWindowRect(Form1->Handle(), &main);
     ::GetWindowRect(window, &frame);
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const LONG left =
-        std::max(work.left, std::min(frame.left, work.right - (frame.right - frame.left)));
-    const LONG top =
-        std::max(work.top, std::min(frame.top, work.bottom - (frame.bottom - frame.top)));
-    ::SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const TScreenRect own = RectOf(frame);
+    const TScreenPoint at = PlaceBeside(RectOf(main), own.Width, own.Height, RectOf(work));
+    ::SetWindowPos(window, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -66,10 +59,9 @@ void TProgramWindows::OpenArchiveWindow(const std::string& path, bool alone) {
     setup.Options = JFLFile::BoundJFLSinks().Options;  // the options dialog's, bound above
     setup.Alone = alone;
     setup.ShowOptions = [] { frm_options->SetVisible(true); };
-    if (!alone) setup.At = BesideMainWindow();
     alone_ = alone_ || alone;
     auto form = std::make_unique<TArchiveForm>(setup);
-    if (!alone) KeepOnScreen(form->Handle());
+    if (!alone) PlaceBesideMainWindow(form->Handle());
     if (!names_.empty()) form->Logic().SetNames(names_);
     form->Logic().Open(path);
     ::ShowWindow(form->Handle(), SW_SHOW);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ArchiveForm.h"
-#include "NativeAdapters.h"
+#include "EngineAdapters.h"
 #include "WindowLogic.h"
 #include "WindowsHeaders.h"
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "ArchiveDialogs.h"
+#include "Dialogs.h"
+#include "FormSupport.h"
 #include "LogText.h"
-#include "NativeDialogs.h"
-#include "NativeForm.h"
 #include "Unit2.h"
 #include "WindowText.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "EngineAdapters.h"
 #include "MemberDrag.h"
-#include "NativeAdapters.h"
 #include "WindowLogic.h"
 #include "WindowsHeaders.h"
 

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "NativeDialogs.h"
-#include "NativeForm.h"
+#include "Dialogs.h"
+#include "FormSupport.h"
 #include "WindowText.h"
 
 Tfrm_options* frm_options = nullptr;

@@ -5,11 +5,11 @@
 // argument is said in a message box, exit code 2.
 #include <cstdlib>
 
-#include "ArchiveWindow.h"
-#include "CodePages.h"
-#include "JFLFile.h"
 #include "ProgramWindows.h"
+#include "WindowArguments.h"
 #include "WindowText.h"
+#include "jfl/JFLFile.h"
+#include "jfl/System.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::vector<std::string> args = JFLFile::platform::Utf8Arguments(__argc, __argv);

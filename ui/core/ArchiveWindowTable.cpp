@@ -1,0 +1,137 @@
+// The archive window's table: read from the file on the worker (the file held only while it is
+// read), read again when it changed on disk, shown filtered and sorted, and the selection kept by
+// member across all of it.
+#include <algorithm>
+#include <memory>
+
+#include "ArchiveWindow.h"
+#include "ArchiveWindowParts.h"
+#include "jfl/Text.h"
+
+namespace kelvorn_ui {
+
+using JFLFile::Concat;
+using JFLFile::Plural;
+using JFLFile::TJFLArchive;
+
+void TArchiveWindow::Open(const std::string& path) {
+    path_ = path;
+    rows_ = TArchiveRows();
+    selected_.clear();
+    current_ = previewed_ = -1;
+    lastStatus_.clear();
+    view_.SetFilterText("");
+    view_.SetCaption(ArchiveName(path) + " - Kelvorn");
+    view_.RowsChanged({}, -1);
+    view_.ShowPreview(TPreview{});
+    Load({}, false);
+}
+
+void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
+    const std::uint64_t generation = ++generation_;
+    workerGeneration_ = generation;
+    checking_ = false;
+    checked_ = 0;
+    archiveFindings_ = 0;
+    previewed_ = -1;
+    worker_.StopAll();  // a check or preview of the table read before
+    const std::string path = path_;
+    const JFLFile::TJFLNames names = ShownNames();
+    if (!keepView) lastStatus_ = "Reading...";
+    ShowStatus();
+    worker_.Queue([this, generation, path, names, select = std::move(select)] {
+        try {
+            reader_.OpenForReading(path);  // names as bytes: the window reads them itself
+            auto rows = std::make_shared<TArchiveRows>();
+            rows->Load(reader_.Entries(), names);
+            reader_.Close();
+            posts_.Post([this, generation, rows, select] {
+                if (generation != generation_) return;
+                rows->Arrange(rows_.Filter(), rows_.SortColumn(), rows_.Descending());
+                rows_ = std::move(*rows);
+                selected_ = rows_.EntriesOf(select);
+                current_ = selected_.empty() ? -1 : selected_.front();
+                if (lastStatus_ == "Reading...") lastStatus_.clear();
+                ShowSelection();
+                StartCheck(generation);
+                RequestPreview(false);
+            });
+        } catch (const std::exception& e) {
+            reader_.Reset();
+            posts_.Post([this, generation, message = JFLFile::ExplainedError(e)] {
+                if (generation != generation_) return;
+                rows_.Clear();
+                selected_.clear();
+                lastStatus_ = "Not read";
+                view_.RowsChanged({}, -1);
+                ShowStatus();
+                Failed(message);
+            });
+        }
+    });
+}
+
+void TArchiveWindow::Activated() {
+    if (path_.empty() || command_) return;
+    const std::uint64_t generation = generation_;
+    worker_.Queue([this, generation] {
+        if (generation != workerGeneration_ || !reader_.ChangedOnDisk()) return;
+        posts_.Post([this, generation] {
+            if (generation == generation_ && !command_) Load(SelectedKeys(), true);
+        });
+    });
+}
+
+void TArchiveWindow::SetNames(const std::string& encoding) {
+    namesChoice_ = encoding;
+    rows_.ShowNames(ShownNames());
+    view_.SetNamesChoice(encoding);
+    ShowSelection();
+    previewed_ = -1;
+    RequestPreview(false);
+}
+
+void TArchiveWindow::SetFilter(const std::string& pattern) {
+    rows_.SetFilter(pattern);
+    // What the filter hides is no longer chosen: a command never acts on rows out of sight.
+    std::erase_if(selected_, [this](std::int32_t e) { return rows_.PositionOf(e) < 0; });
+    if (rows_.PositionOf(current_) < 0) current_ = selected_.empty() ? -1 : selected_.front();
+    ShowSelection();
+    RequestPreview(false);
+}
+
+void TArchiveWindow::ClearFilter() {
+    view_.SetFilterText("");
+    SetFilter("");
+}
+
+void TArchiveWindow::SortBy(TColumn column) {
+    rows_.SortBy(column);
+    ShowSelection();
+}
+
+void TArchiveWindow::ShowSelection() {
+    std::vector<std::int32_t> rows;
+    rows.reserve(selected_.size());
+    for (const std::int32_t e : selected_)
+        if (const std::int32_t at = rows_.PositionOf(e); at >= 0) rows.push_back(at);
+    std::sort(rows.begin(), rows.end());
+    view_.RowsChanged(rows, rows_.PositionOf(current_));
+    ShowStatus();
+}
+
+void TArchiveWindow::SelectionChanged(const std::vector<std::int32_t>& rows, std::int32_t current) {
+    selected_.clear();
+    selected_.reserve(rows.size());
+    for (const std::int32_t at : rows)
+        if (at >= 0 && at < rows_.ShownCount()) selected_.push_back(rows_.Shown(at).Index);
+    current_ = current >= 0 && current < rows_.ShownCount() ? rows_.Shown(current).Index : -1;
+    ShowStatus();
+    RequestPreview(false);
+}
+
+std::int32_t TArchiveWindow::FindTyped(const std::string& typed, std::int32_t after) const {
+    return rows_.FindByPrefix(typed, after);
+}
+
+}  // namespace kelvorn_ui
