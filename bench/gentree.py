@@ -7,12 +7,18 @@ Kinds:
           and incompressible sound and data files (2,000 files at 500 MB)
   small   COUNT files of 0.1 to 4 KB: text, small bitmaps and data
   member  one incompressible file of SIZE megabytes
+  folder  a game's resources as ARCHIVES directories of about SIZE megabytes and COUNT files
+          in all, each to be packed into one archive of a game folder (DIR/<path>.jfl), in
+          two levels of folders: data/, data/levels/ and patches/. Each patch repeats names of
+          the data before it, half with the same bytes and half with others; a few text files
+          hold the line NEEDLE (--needle), for a search to find
 
 The same arguments always give the same bytes and names.
 """
 
 import argparse
 import hashlib
+import itertools
 import os
 import random
 import struct
@@ -166,12 +172,77 @@ def member(out, size_mb, seed):
             left -= take
 
 
+def folder(out, size_mb, count, archives, needle, seed):
+    src = Source(seed)
+    lines = make_lines(src)
+    rng = src.rng
+    groups = ("data", "data/levels", "patches")
+    paths = ["%s/pack%02d" % (groups[k % len(groups)], k) for k in range(archives)]
+    per = [count // archives + (1 if k < count % archives else 0) for k in range(archives)]
+    # Log-uniform sizes from 128 bytes to 128 KB, scaled so the folder comes to the asked size.
+    raw = [2 ** rng.uniform(7, 17) for _ in range(count)]
+    scale = size_mb * MB / sum(raw)
+    sizes = itertools.cycle([max(16, int(s * scale)) for s in raw])
+    written = []  # (name, seed of its bytes, size) of the data archives so far, for the patches
+
+    def content(name, size, seed):
+        r = random.Random(seed)
+        kind = name[-3:]
+        if kind == "txt":
+            out, n = [], 0
+            while n < size:
+                line = lines[r.randrange(len(lines))]
+                out.append(line)
+                n += len(line)
+            data = b"".join(out)[:size]
+            if r.random() < 0.001:  # the needle, somewhere in one text in a thousand
+                at = r.randrange(len(data) + 1)
+                data = data[:at] + needle + data[at:]
+            return data
+        if kind == "bmp":  # a header, flat bands and a noisy patch
+            body = bytearray()
+            while len(body) < size:
+                body += bytes([r.randrange(256)]) * r.randrange(16, 4096)
+                if r.random() < 0.3:
+                    at = r.randrange(POOL_SIZE - 512)
+                    body += src.pool[at : at + r.randrange(16, 512)]
+            return b"BM" + struct.pack("<IHHI", size + 14, 0, 0, 54) + bytes(body[: max(0, size - 14)])
+        at = r.randrange(POOL_SIZE - size) if size < POOL_SIZE else 0
+        return src.pool[at : at + size]
+
+    kinds = (("dlg", "txt"), ("spr", "bmp"), ("snd", "wav"), ("res", "dat"))
+    serial = 0
+    for k, path in enumerate(paths):
+        d = os.path.join(out, path)
+        os.makedirs(d)
+        patch = path.startswith("patches")
+        taken = set()
+        for i in range(per[k]):
+            size = next(sizes)
+            if patch and written and rng.random() < 0.1:
+                name, seed, size = rng.choice(written)
+                if name in taken:
+                    continue
+                if rng.random() < 0.5:  # the same name, other bytes
+                    seed, size = rng.randrange(1 << 30), next(sizes)
+            else:
+                serial += 1
+                stem, ext = kinds[serial % len(kinds)]
+                name, seed = "%s%06d.%s" % (stem, serial, ext), rng.randrange(1 << 30)
+                if not patch:
+                    written.append((name, seed, size))
+            taken.add(name)
+            write(os.path.join(d, name), content(name, size, seed))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("kind", choices=("game", "small", "member"))
+    p.add_argument("kind", choices=("game", "small", "member", "folder"))
     p.add_argument("dir", help="directory to create (must not exist)")
     p.add_argument("--size-mb", type=int, default=500, help="game and member: size in megabytes")
     p.add_argument("--count", type=int, default=20000, help="small: number of files")
+    p.add_argument("--archives", type=int, default=30, help="folder: number of archives")
+    p.add_argument("--needle", default="kelvorn-bench-needle", help="folder: the text to find")
     p.add_argument("--seed", type=int, default=1)
     a = p.parse_args()
     os.makedirs(a.dir)
@@ -179,6 +250,8 @@ def main():
         game(a.dir, a.size_mb, a.seed)
     elif a.kind == "small":
         small(a.dir, a.count, a.seed)
+    elif a.kind == "folder":
+        folder(a.dir, a.size_mb, a.count, a.archives, a.needle.encode(), a.seed)
     else:
         member(a.dir, a.size_mb, a.seed)
 

@@ -3,15 +3,18 @@
 #   pack and unpack of a game-like tree and of many small files, pack --rle of the tree, the
 #   window's unpack against the command line's, an in-place replace of one member, the undo of
 #   that replace against the replace itself, the replace with its history recorded against the
-#   history turned off, peak memory for a small and a huge member, and the archive window's work
-#   on a 100,000-entry archive and a 16 MiB bitmap. A pack (and an edit) ends with its archive
-#   on the disk, so it is measured against tools given the same promise: tar followed by a
-#   flush of its archive, and the disk's own floor, dd writing the archive's bytes with a flush;
-#   replace against a cp of the archive flushed to the disk. Every measured pair runs both
-#   programs back to back, alternating which goes first; a figure is the median of the pairs'
-#   ratios, and a command of a few tens of milliseconds is timed over several runs in a row.
-#   Every output of Kelvorn is checked byte for byte against the tree it came from (or the
-#   archive of the first run).
+#   history turned off, peak memory for a small and a huge member, the archive window's work
+#   on a 100,000-entry archive and a 16 MiB bitmap, and the work over a whole game folder (find
+#   --text against grep -rlF over the members unpacked, find of every member against list of
+#   each archive, duplicates, peak memory; the folder window's table against list of each
+#   archive, its filter, sorts and memory). A pack (and an edit) ends with its archive on the
+#   disk, so it is measured against tools given the same promise: tar followed by a flush of
+#   its archive, and the disk's own floor, dd writing the archive's bytes with a flush; replace
+#   against a cp of the archive flushed to the disk. Every measured pair runs both programs
+#   back to back, alternating which goes first; a figure is the median of the pairs' ratios,
+#   and a command of a few tens of milliseconds is timed over several runs in a row. Every
+#   output of Kelvorn is checked byte for byte against the tree it came from (or the archive
+#   of the first run).
 # The last line of the output holds every figure.
 set -euo pipefail
 
@@ -19,17 +22,21 @@ usage() {
     cat <<'EOF'
 usage: bench/run.sh [options]
   --quick            CI size: a 50 MB tree, 3 pairs, a 64 MB big member, a 20,000-entry
-                     archive for the archive window, no gating
+                     archive for the archive window, a game folder of 100 MB and 15,000
+                     members, no gating
   --size-mb N        size of the game-like tree (default 500)
   --small-count N    number of small files (default 20000)
   --pairs N          measured pairs per comparison (default 5)
   --member-mb N      size of the big member for the memory figures (default 1024)
   --window-count N   entries of the archive window's archive (default 100000)
+  --folder-mb N      size of the game folder's members, all archives (default 2048)
+  --folder-count N   members of the game folder (default 300000)
+  --folder-archives N  archives of the game folder (default 30)
   --no-gate          print the figures but exit 0 even when a target is missed
   --keep             keep the generated trees for the next run (same work directory)
   --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, replace,
                      undo, record, small_pack, small_unpack, window_unpack, memory,
-                     archive_window
+                     archive_window, folder
   -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
@@ -38,6 +45,8 @@ environment:
                         the window comparison is left out when it is missing
   KELVORN_ARCHIVE_WINDOW_BENCH  the archive window's driver (default
                         build/bench/kelvorn-archive-window-bench); left out when missing
+  KELVORN_FOLDER_WINDOW_BENCH  the folder window's driver (default
+                        build/bench/kelvorn-folder-window-bench); left out when missing
 Exit status: 0 when every target is met (or with --quick/--no-gate), 1 when one is missed,
 2 when a round trip or a command fails.
 EOF
@@ -49,18 +58,24 @@ SMALL_COUNT=20000
 PAIRS=5
 MEMBER_MB=1024
 WINDOW_COUNT=100000
+FOLDER_MB=2048
+FOLDER_COUNT=300000
+FOLDER_ARCHIVES=30
 GATE=1
 KEEP=0
 ONLY=
 VERBOSE=0
 while (($#)); do
     case $1 in
-        --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 WINDOW_COUNT=20000 GATE=0 ;;
+        --quick) SIZE_MB=50 PAIRS=3 MEMBER_MB=64 WINDOW_COUNT=20000 FOLDER_MB=100 FOLDER_COUNT=15000 GATE=0 ;;
         --size-mb) SIZE_MB=$2; shift ;;
         --small-count) SMALL_COUNT=$2; shift ;;
         --pairs) PAIRS=$2; shift ;;
         --member-mb) MEMBER_MB=$2; shift ;;
         --window-count) WINDOW_COUNT=$2; shift ;;
+        --folder-mb) FOLDER_MB=$2; shift ;;
+        --folder-count) FOLDER_COUNT=$2; shift ;;
+        --folder-archives) FOLDER_ARCHIVES=$2; shift ;;
         --no-gate) GATE=0 ;;
         --keep) KEEP=1 ;;
         --only) ONLY=$2; shift ;;
@@ -74,6 +89,7 @@ done
 CLI=${KELVORN_CLI:-$ROOT/build/cli/kelvorn-cli}
 WINDOW=${KELVORN_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-window-bench}
 AWINDOW=${KELVORN_ARCHIVE_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-archive-window-bench}
+FWINDOW=${KELVORN_FOLDER_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-folder-window-bench}
 WORK=${KELVORN_BENCH_DIR:-${TMPDIR:-/tmp}/kelvorn-bench}
 TREES=$WORK/trees
 RUN=$WORK/run
@@ -153,6 +169,7 @@ measure_once() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # compare LABEL A B: PAIRS pairs of A and B, alternating which runs first; sets RATIO to the
 # median of the pairs' wall-time ratios A/B and prints it with the median times. The ratio of
@@ -300,6 +317,33 @@ prep_extract_bmp() { rm -rf -- "$RUN/xb"; mkdir "$RUN/xb"; }
 run_extract_bmp() { "$CLI" extract "$BMP_JFL" big.bmp "$RUN/xb"; }
 clean_extract_bmp() { rm -rf -- "$RUN/xb"; }
 
+# The game folder: FOLDER_SRC holds each archive's members unpacked (SRC/<path>/), FOLDER_GAME
+# the archives (GAME/<path>.jfl); both programs work from the folder that holds both, so their
+# paths are alike. NEEDLE lies in a few text members; FOUND lists them ("path/name", sorted) as
+# grep finds them.
+FOLDER_BASE= FOLDER_SRC= FOLDER_GAME= NEEDLE=kelvorn-bench-needle FOUND=
+FOLDER_ARCHIVES_LIST=()
+prep_find_text() { :; }
+run_find_text() { (cd "$FOLDER_BASE" && "$CLI" find game --text "$NEEDLE"); }
+check_find_text() {
+    awk 'NR > 1 { sub(/\.jfl$/, "", $1); print $1 "/" $3 }' "$RUN/stdout" | sort | cmp -s - "$FOUND"
+}
+prep_grep_text() { :; }
+run_grep_text() { (cd "$FOLDER_BASE" && LC_ALL=C grep -rlF -- "$NEEDLE" src); }
+check_grep_text() { sed 's|^src/||' "$RUN/stdout" | sort | cmp -s - "$FOUND"; }
+prep_find_all() { :; }
+run_find_all() { (cd "$FOLDER_BASE" && "$CLI" find game); }
+prep_list_all() { :; }
+run_list_all() {
+    local a
+    for a in "${FOLDER_ARCHIVES_LIST[@]}"; do "$CLI" list "$a" || return 1; done
+}
+prep_duplicates() { :; }
+run_duplicates() { (cd "$FOLDER_BASE" && "$CLI" duplicates game); }
+prep_fwin_table() { :; }
+run_fwin_table() { "$FWINDOW" "$FOLDER_GAME" --span table; }
+self_timed_fwin_table() { :; }
+
 # quiet CMD...: runs CMD with its output kept back, shown only when it fails.
 quiet() { "$@" >"$RUN/stdout" 2>"$RUN/stderr" || { cat "$RUN/stderr" >&2; return 1; }; }
 
@@ -346,15 +390,26 @@ wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
 R_PACK=n/a R_PACK_DISK=n/a R_PACK_PLAIN=n/a R_REPLACE_CPU=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
 R_UNDO=n/a R_RECORD=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
+R_FIND_TEXT=n/a R_FIND_ALL=n/a LIST_ALL_S=n/a DUPS_S=n/a FOLDER_PEAK=n/a
+R_FW_TABLE=n/a FW_BACKGROUND=n/a FW_FILTER=n/a FW_PLAIN=n/a FW_FIRST_SORT=n/a FW_SORT=n/a
+FW_SLOWEST=n/a FW_SORTED_FILTER=n/a FW_PEAK=n/a
 P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
-GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
-SMALL=$(tree small "small-${SMALL_COUNT}" --count "$SMALL_COUNT")
-game_files=$(find "$GAME" -type f | wc -l)
-game_mib=$(du -sm --apparent-size "$GAME" | cut -f1)
+# The trees only the comparisons asked for need.
+GAME= SMALL= game_files=0 game_mib=0
+if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted undo ||
+    wanted record; then
+    GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
+    game_files=$(find "$GAME" -type f | wc -l)
+    game_mib=$(du -sm --apparent-size "$GAME" | cut -f1)
+fi
+if wanted small_pack || wanted small_unpack || wanted window_unpack; then
+    SMALL=$(tree small "small-${SMALL_COUNT}" --count "$SMALL_COUNT")
+fi
 
 echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
-echo "  tree: $game_mib MiB in $game_files files; small files: $SMALL_COUNT"
+[[ -z $GAME ]] || echo "  tree: $game_mib MiB in $game_files files"
+[[ -z $SMALL ]] || echo "  small files: $SMALL_COUNT"
 printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
 if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted undo || wanted record; then
@@ -447,6 +502,72 @@ PY
     fi
 fi
 
+if wanted folder; then
+    name="folder-${FOLDER_MB}m-${FOLDER_COUNT}-${FOLDER_ARCHIVES}"
+    FOLDER_BASE=$TREES/$name
+    FOLDER_SRC=$FOLDER_BASE/src FOLDER_GAME=$FOLDER_BASE/game
+    if [[ ! -e $TREES/$name.done ]]; then
+        rm -rf -- "$FOLDER_BASE"
+        say "generating $name ..."
+        python3 "$ROOT/bench/gentree.py" folder "$FOLDER_SRC" --size-mb "$FOLDER_MB" \
+            --count "$FOLDER_COUNT" --archives "$FOLDER_ARCHIVES" --needle "$NEEDLE"
+        while read -r rel; do
+            mkdir -p "$FOLDER_GAME/$(dirname "$rel")"
+            quiet "$CLI" pack "$FOLDER_SRC/$rel" "$FOLDER_GAME/$rel.jfl" || die "pack of $rel failed"
+        done < <(cd "$FOLDER_SRC" && find . -mindepth 1 -type d -name 'pack*' | sed 's|^\./||' | sort)
+        touch "$TREES/$name.done"
+    fi
+    mapfile -t FOLDER_ARCHIVES_LIST < <(find "$FOLDER_GAME" -name '*.jfl' | sort)
+    folder_members=$(find "$FOLDER_SRC" -type f | wc -l)
+    folder_mib=$(du -sm --apparent-size "$FOLDER_GAME" | cut -f1)
+    warm "$FOLDER_SRC"; warm "$FOLDER_GAME"
+    FOUND=$RUN/found
+    (cd "$FOLDER_BASE" && LC_ALL=C grep -rlF -- "$NEEDLE" src) | sed 's|^src/||' | sort >"$FOUND" || true
+    [[ -s $FOUND ]] || die "the game folder holds no member with \"$NEEDLE\""
+    echo "  game folder: ${#FOLDER_ARCHIVES_LIST[@]} archives, $folder_mib MiB, $folder_members members, $(wc -l <"$FOUND") holding the text"
+    compare "find --text (vs grep -rlF)" find_text grep_text; R_FIND_TEXT=$RATIO
+    compare "find, every member (vs list each)" find_all list_all; R_FIND_ALL=$RATIO
+    walls=() dups=()
+    for ((i = 0; i < PAIRS; i++)); do
+        measure list_all; walls+=("$WALL")
+        measure duplicates; dups+=("$WALL")
+    done
+    LIST_ALL_S=$(printf '%s\n' "${walls[@]}" | median) DUPS_S=$(printf '%s\n' "${dups[@]}" | median)
+    printf '%-34s %9.3f s\n' "list of every archive" "$LIST_ALL_S" "duplicates" "$DUPS_S"
+    peaks=()
+    for what in "find game --text $NEEDLE" "find game" "duplicates game"; do
+        # shellcheck disable=SC2086 # the words of the command
+        (cd "$FOLDER_BASE" && $TIME -f %M -o "$RUN/folder.kib" "$CLI" $what >/dev/null 2>&1) ||
+            die "kelvorn-cli $what failed"
+        peaks+=("$(tail -n1 "$RUN/folder.kib")")
+    done
+    FOLDER_PEAK=$(mib "$(printf '%s\n' "${peaks[@]}" | sort -n | tail -n1)")
+    printf '%-34s %9s MiB (find --text %s, find %s, duplicates %s)\n' "game folder, peak memory" \
+        "$FOLDER_PEAK" "$(mib "${peaks[0]}")" "$(mib "${peaks[1]}")" "$(mib "${peaks[2]}")"
+    # The folder window, through its own behaviour and a view that shows nothing: its table
+    # against list of each archive, then one run for its other figures.
+    if [[ -x $FWINDOW ]]; then
+        compare "folder window table (vs list each)" fwin_table list_all; R_FW_TABLE=$RATIO
+        figures=()
+        for ((i = 0; i < PAIRS; i++)); do figures+=("$("$FWINDOW" "$FOLDER_GAME")"); done
+        pick() { printf '%s\n' "${figures[@]}" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p" | median; }
+        FW_BACKGROUND=$(pick background) FW_FILTER=$(pick " filter_ms") FW_PLAIN=$(pick plain_ms)
+        FW_FIRST_SORT=$(pick first_sort_ms) FW_SORT=$(pick " sort_ms")
+        FW_SLOWEST=$(printf '%s\n' "${figures[@]}" | sed -n 's/.*slowest_sort=\([^ ]*\).*/\1/p' |
+            sort | uniq -c | sort -rn | awk 'NR == 1 { print $2 }')
+        FW_SORTED_FILTER=$(pick sorted_filter_ms) FW_PEAK=$(mib "$(pick peak_kib)")
+        printf '%-34s %9.3f s\n' "folder window: copies and check" "$FW_BACKGROUND"
+        printf '%-34s %9s ms\n' "folder window: filter \"*1*\"" "$FW_FILTER" \
+            "folder window: filter \"123\"" "$FW_PLAIN" \
+            "folder window: first sort by name" "$FW_FIRST_SORT" \
+            "folder window: slowest other sort" "$FW_SORT ($FW_SLOWEST)" \
+            "folder window: filter, sorted" "$FW_SORTED_FILTER"
+        printf '%-34s %9s MiB\n' "folder window, peak memory" "$FW_PEAK"
+    else
+        say "no folder window driver at $FWINDOW: its figures are left out"
+    fi
+fi
+
 # Peak resident memory (KiB) of pack and unpack of a one-member directory.
 peak() {
     local dir=$1 name
@@ -465,7 +586,6 @@ peak() {
     PEAK_EDIT=$(tail -n1 "$RUN/mem/edit.kib")
     rm -rf -- "$RUN/mem"
 }
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 if wanted memory; then
     peak "$(tree member member-1m --size-mb 1)"
@@ -494,6 +614,13 @@ echo "targets:"
 [[ $AW_FILTER == n/a ]] || target archive_window "filter keystroke (ms)" "$AW_FILTER" "<=" 50
 [[ $AW_SORT == n/a ]] || target archive_window "sort by name (ms)" "$AW_SORT" "<=" 50
 [[ $AW_PEAK == n/a ]] || target archive_window "archive window memory (MiB)" "$AW_PEAK" "<" 64
+[[ $R_FIND_TEXT == n/a ]] || target folder "find --text vs grep -rlF" "$R_FIND_TEXT" "<=" 1.00
+[[ $FOLDER_PEAK == n/a ]] || target folder "game folder memory (MiB)" "$FOLDER_PEAK" "<" 128
+[[ $R_FW_TABLE == n/a ]] || target folder "folder window table vs list" "$R_FW_TABLE" "<=" 1.00
+[[ $FW_FILTER == n/a ]] || target folder "folder filter keystroke (ms)" "$FW_FILTER" "<=" 50
+[[ $FW_SORT == n/a ]] || target folder "folder sort (ms)" \
+    "$(awk -v a="$FW_FIRST_SORT" -v b="$FW_SORT" 'BEGIN { print (a > b ? a : b) }')" "<=" 50
+[[ $FW_PEAK == n/a ]] || target folder "folder window memory (MiB)" "$FW_PEAK" "<" 128
 PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
     peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
@@ -515,5 +642,10 @@ echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
     "aw_table=$R_AW_TABLE aw_check=$R_AW_CHECK aw_preview=$R_AW_PREVIEW aw_filter_ms=$AW_FILTER" \
     "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \
+    "find_text=$R_FIND_TEXT find_all_vs_list=$R_FIND_ALL list_all_s=$LIST_ALL_S duplicates_s=$DUPS_S" \
+    "folder_peak=${FOLDER_PEAK}MiB folder=${FOLDER_ARCHIVES}/${FOLDER_MB}MiB/${FOLDER_COUNT}" \
+    "fw_table=$R_FW_TABLE fw_background_s=$FW_BACKGROUND fw_filter_ms=$FW_FILTER" \
+    "fw_plain_ms=$FW_PLAIN fw_first_sort_ms=$FW_FIRST_SORT fw_sort_ms=$FW_SORT" \
+    "fw_sorted_filter_ms=$FW_SORTED_FILTER fw_peak=${FW_PEAK}MiB" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "EditCommands.h"
+#include "FolderCommands.h"
 #include "HistoryCommands.h"
 #include "KelvornVersion.h"
 #include "jfl/NameEncoding.h"
@@ -35,6 +36,8 @@ const char* const kUsage =
     "  kelvorn-cli undo ARCHIVE\n"
     "  kelvorn-cli redo ARCHIVE\n"
     "  kelvorn-cli history ARCHIVE [--json]\n"
+    "  kelvorn-cli find DIR [PATTERN...] [--text TEXT | --hex HEX] [--names ENC] [--json]\n"
+    "  kelvorn-cli duplicates DIR [--names ENC] [--json]\n"
     "  kelvorn-cli --help | --version\n";
 
 namespace {
@@ -63,6 +66,7 @@ const char* const kHelpBody =
     "            \"moved:\" for another place in the order)\n"
     "%s"
     "%s"
+    "%s"
     "\n"
     "Options:\n"
     "  --order FILE        pack the files in the order of the description file FILE (as\n"
@@ -76,11 +80,13 @@ const char* const kHelpBody =
     "                      Names on disk, on the command line, in the log and in description\n"
     "                      files are then UTF-8 text (on Windows, wide-character names);\n"
     "                      a name that does not convert exactly is refused, never altered\n"
-    "  --json              list prints one JSON document: the archive, the count and every\n"
-    "                      entry, its name as text and as hex; history prints one too\n"
+    "  --json              list, find, duplicates and history print one JSON document: for\n"
+    "                      list the archive, the count and every entry, its name as text\n"
+    "                      and as hex\n"
     "  --to DIR            extract every member matching a PATTERN into DIR\n"
     "  --deep              check decodes every member and prints every finding, one per line\n"
     "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
+    "%s"
     "%s"
     "  --verbose           print every log line to standard output (and the compressor's\n"
     "                      \"Block length=\" lines to standard error)\n"
@@ -88,16 +94,19 @@ const char* const kHelpBody =
     "  --version           show the version\n"
     "\n"
     "Without --verbose, pack and unpack show a progress line on standard error when it is a\n"
-    "terminal; pack, unpack, extract, the edit commands, check --deep, verify and diff end\n"
-    "with a one-line summary there. Put \"--\" before a path or NAME that begins with \"-\".\n"
+    "terminal; pack, unpack, extract, the edit commands, check --deep, verify, diff, find\n"
+    "and duplicates end with a one-line summary there. Put \"--\" before a path or NAME that\n"
+    "begins with \"-\".\n"
     "\n"
     "Exit status: 0 success; 1 failure, damage found by check or list, or a difference\n"
     "found by verify; 2 usage error; 128 + the signal's number when interrupted. diff: 0 when\n"
-    "the archives hold the same, 1 when they differ, 2 for trouble.\n";
+    "the archives hold the same, 1 when they differ, 2 for trouble. find and duplicates: 0\n"
+    "when something was found, 1 when nothing was, 2 for trouble.\n";
 
 void PrintHelp(std::FILE* out) {
     std::fputs(kUsage, out);
-    std::fprintf(out, kHelpBody, kEditCommandsHelp, kHistoryCommandsHelp, kEditOptionsHelp);
+    std::fprintf(out, kHelpBody, kFolderCommandsHelp, kEditCommandsHelp, kHistoryCommandsHelp,
+                 kEditOptionsHelp, kFolderOptionsHelp);
 }
 
 TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -193,6 +202,7 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 
     AddEditCommands(app, r, withNames);
     AddHistoryCommands(app, r);
+    AddFolderCommands(app, r, withNames);
 
     try {
         app.parse(argc, argv);
@@ -254,26 +264,41 @@ const char* CommandName(TCommand command) {
             return "redo";
         case TCommand::History:
             return "history";
+        case TCommand::Find:
+            return "find";
+        case TCommand::Duplicates:
+            return "duplicates";
     }
     return "";
 }
 
 int ErrorExitCode(const TRequest& request) {
-    return request.Command == TCommand::Diff ? kExitUsage : kExitFailure;
+    switch (request.Command) {
+        case TCommand::Diff:
+        case TCommand::Find:
+        case TCommand::Duplicates:
+            return kExitUsage;
+        default:
+            return kExitFailure;
+    }
 }
 
 TParsed ParseCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     TParsed parsed = Parse(argc, argv, out, err);
-    if (!parsed.Request || !parsed.Request->Names) return parsed;
-    // Names are text now: the arguments are read again as UTF-8, so that on Windows a path or
-    // name outside the ANSI code page arrives whole.
+    // With --names, names are text, and so are paths: the arguments are read again as UTF-8,
+    // so that on Windows a path or name outside the ANSI code page arrives whole. The text that
+    // find looks for is UTF-8 text without --names too; only it is read again then.
+    if (!parsed.Request || (!parsed.Request->Names && !parsed.Request->Text)) return parsed;
     const std::vector<std::string> args = JFLFile::platform::Utf8Arguments(argc, argv);
     std::vector<const char*> utf8;
     for (const std::string& a : args) utf8.push_back(a.c_str());
     if (std::equal(utf8.begin(), utf8.end(), argv,
                    [](const char* a, const char* b) { return std::string_view(a) == b; }))
         return parsed;
-    return Parse(static_cast<int>(utf8.size()), utf8.data(), out, err);
+    TParsed again = Parse(static_cast<int>(utf8.size()), utf8.data(), out, err);
+    if (parsed.Request->Names || !again.Request) return again;
+    parsed.Request->Text = again.Request->Text;
+    return parsed;
 }
 
 }  // namespace kelvorn_cli

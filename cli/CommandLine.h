@@ -27,6 +27,9 @@ enum class TCommand {
     Undo,
     Redo,
     History,
+    // Every archive of a game at once (FolderCommands.h)
+    Find,
+    Duplicates,
 };
 
 // The command's name as the user types it ("add", "undo", ...).
@@ -38,15 +41,15 @@ struct TRequest {
     std::string Archive;  // diff: A
     std::string Other;    // diff: B
     std::string Dir;      // pack: the directory packed; unpack, extract: where output goes;
-                          // verify: the directory compared
+                          // verify: the directory compared; find, duplicates: the game's folder
     std::string Name;     // extract: the member, by exact name
-    std::vector<std::string> Patterns;      // extract ... --to DIR: the members, by patterns
+    std::vector<std::string> Patterns;      // extract ... --to DIR, find: the members, by patterns
     std::string File;                       // describe: the description file
     std::optional<std::string> DescribeTo;  // unpack --describe FILE
     std::optional<std::string> OrderFrom;   // pack --order FILE: a description file
     std::optional<std::string> Names;       // --names ENCODING: the code page of stored names
     bool Deep = false;                      // check --deep
-    bool Json = false;                      // list --json, history --json
+    bool Json = false;                      // list, find, duplicates, history --json
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;
@@ -58,6 +61,10 @@ struct TRequest {
     std::string NewName;               // rename: the new name
     bool ReplaceExisting = false;      // add --replace
     bool RemoveMissing = false;        // update --remove-missing
+    // find: what the members' content must hold. --text TEXT as given (its bytes are chosen
+    // when the names are known), --hex HEX as the bytes it spells.
+    std::optional<std::string> Text;
+    std::optional<std::string> Hex;
 };
 
 // Exit codes.
@@ -68,8 +75,9 @@ inline constexpr int kExitUsage = 2;
 // The usage lines, shown on a usage error and at the head of --help.
 extern const char* const kUsage;
 
-// The exit code of a request that fails with an error: kExitFailure, except for diff, whose 1
-// means that the archives differ and whose trouble is kExitUsage, as diff's is.
+// The exit code of a request that fails with an error: kExitFailure, except for diff, find and
+// duplicates, whose 1 means a difference or nothing found and whose trouble is kExitUsage, as
+// diff's and grep's is.
 int ErrorExitCode(const TRequest& request);
 
 // Either a request to run, or an exit code when the command line was answered (--help,

@@ -4,6 +4,7 @@
 
 #include "Diff.h"
 #include "EditCommands.h"
+#include "FolderCommands.h"
 #include "HistoryCommands.h"
 #include "JsonListing.h"
 #include "Listing.h"
@@ -273,6 +274,9 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::Redo:
         case TCommand::History:
             return RunHistoryRequest(request, out, err);
+        case TCommand::Find:
+        case TCommand::Duplicates:
+            return RunFolderRequest(request, out, err);
     }
     return kExitFailure;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Messages.h"
+#include "TextTable.h"
 #include "jfl/Text.h"
 #include "jfl/Utf8.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 constexpr const char* kEndedEarlyMark = "  data ends early";
 constexpr const char* kGap = "  ";
-
-// Columns on a terminal: UTF-8 text counts its characters, anything else its bytes.
-std::size_t DisplayWidth(const std::string& s) {
-    std::size_t width = 0;
-    char32_t cp;
-    for (std::size_t i = 0; i < s.size(); ++width) {
-        const std::size_t len = JFLFile::Utf8SequenceAt(s, i, cp);
-        if (len == 0) return s.size();
-        i += len;
-    }
-    return width;
-}
 
 void PutRight(std::FILE* out, const std::string& s, std::size_t width) {
     for (std::size_t w = s.size(); w < width; ++w) std::fputc(' ', out);

@@ -11,8 +11,11 @@ namespace JFLFile {
 
 bool MatchesMemberPattern(std::string_view name, std::string_view pattern) {
     // Both as the file system tells names apart, so that letters compare as it compares them.
-    const std::string n = FileNameKey(name), p = FileNameKey(pattern);
-    return WildcardMatch(n, p, platform::NameCharLength,
+    return MatchesMemberPatternKey(FileNameKey(name), FileNameKey(pattern));
+}
+
+bool MatchesMemberPatternKey(std::string_view nameKey, std::string_view patternKey) {
+    return WildcardMatch(nameKey, patternKey, platform::NameCharLength,
                          [](std::string_view s, std::size_t i, std::string_view t, std::size_t j) {
                              const std::size_t len = platform::NameCharLength(s, i);
                              return len == platform::NameCharLength(t, j) && i + len <= s.size() &&

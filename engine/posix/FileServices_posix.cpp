@@ -812,4 +812,47 @@ bool EnumerateDirectory(const std::string& path,
     return true;
 }
 
+bool EnumerateFolder(const std::string& path,
+                     const std::function<void(const std::string&, TFolderEntry)>& visit, int& err) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        err = errno;
+        return false;
+    }
+    const TScopeExit close([dir] { ::closedir(dir); });  // also when the visitor throws
+    const int dfd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            // A folder that fails half way through is one whose listing cannot be trusted.
+            if (errno != 0) {
+                err = errno;
+                return false;
+            }
+            return true;
+        }
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        TFolderEntry kind = TFolderEntry::Other;
+        if (e->d_type == DT_REG) {
+            kind = TFolderEntry::File;
+        } else if (e->d_type == DT_DIR) {
+            kind = TFolderEntry::Folder;
+        } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                const bool link = S_ISLNK(st.st_mode);
+                if (link && ::fstatat(dfd, e->d_name, &st, 0) != 0)
+                    kind = TFolderEntry::Other;  // leads nowhere
+                else if (S_ISDIR(st.st_mode))
+                    kind = link ? TFolderEntry::LinkToFolder : TFolderEntry::Folder;
+                else if (S_ISREG(st.st_mode))
+                    kind = TFolderEntry::File;
+            }
+        }
+        visit(name, kind);
+    }
+}
+
 }  // namespace JFLFile

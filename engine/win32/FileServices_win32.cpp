@@ -769,4 +769,39 @@ bool EnumerateDirectory(const std::string& path,
     return true;
 }
 
+bool EnumerateFolder(const std::string& path,
+                     const std::function<void(const std::string&, TFolderEntry)>& visit, int& err) {
+    if (path.empty()) {  // not the root of the current drive by accident
+        err = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    std::string pattern = path;
+    if (pattern.back() != '\\' && pattern.back() != '/') pattern.push_back('\\');
+    pattern.push_back('*');
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        err = static_cast<int>(::GetLastError());
+        // Nothing at all matched: an empty drive root.
+        return err == ERROR_FILE_NOT_FOUND && DirectoryExists(path);
+    }
+    const TScopeExit close([search] { ::FindClose(search); });  // also when the visitor throws
+    do {
+        const std::wstring_view wide = found.cFileName;
+        if (wide == L"." || wide == L"..") continue;
+        const DWORD a = found.dwFileAttributes;
+        TFolderEntry kind = TFolderEntry::File;  // a link to a file is opened as that file
+        if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            // A junction or a symbolic link to a folder carries both attributes.
+            kind = (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? TFolderEntry::LinkToFolder
+                                                           : TFolderEntry::Folder;
+        else if ((a & FILE_ATTRIBUTE_DEVICE) != 0)
+            kind = TFolderEntry::Other;
+        visit(Narrow(found.cFileName), kind);
+    } while (::FindNextFileW(search, &found));
+    err = static_cast<int>(::GetLastError());
+    return err == ERROR_NO_MORE_FILES;
+}
+
 }  // namespace JFLFile

@@ -11,10 +11,22 @@ namespace {
 constexpr TShortcut Control(char letter) {
     return {TKeyName::Letter, letter, true, false};
 }
+constexpr TShortcut ControlShift(char letter) {
+    return {TKeyName::Letter, letter, true, true};
+}
 constexpr TShortcut Plain(TKeyName key) {
     return {key, 0, false, false};
 }
 const TMenuItem kSeparator{TMenuCommand::Separator, nullptr, {}};
+
+// Both windows' keys without an item.
+const std::vector<TMenuItem>& KeysWithoutItem() {
+    static const std::vector<TMenuItem> keys{
+        {TMenuCommand::FocusFilter, nullptr, Control('F')},
+        {TMenuCommand::SelectAll, nullptr, Control('A')},
+    };
+    return keys;
+}
 
 }  // namespace
 
@@ -38,7 +50,7 @@ std::string NamesChoiceLabel(const std::string& encoding) {
     return encoding.empty() ? "As stored" : encoding;
 }
 
-const std::vector<TMenu>& ArchiveMenus() {
+TWindowMenus ArchiveWindowMenus() {
     static const std::vector<TMenu> menus{
         {"&Archive",
          {{TMenuCommand::OpenArchive, "&Open...", Control('O')},
@@ -62,15 +74,30 @@ const std::vector<TMenu>& ArchiveMenus() {
         {"&View", {{TMenuCommand::NamesChoices, "&Names", {}}}},
         {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
-    return menus;
+    return {menus, KeysWithoutItem()};
 }
 
-const std::vector<TMenuItem>& ArchiveKeysWithoutItem() {
-    static const std::vector<TMenuItem> keys{
-        {TMenuCommand::FocusFilter, nullptr, Control('F')},
-        {TMenuCommand::SelectAll, nullptr, Control('A')},
+TWindowMenus FolderWindowMenus() {
+    static const std::vector<TMenu> menus{
+        {"&Folder",
+         {{TMenuCommand::OpenFolder, "&Open folder...", ControlShift('O')},
+          {TMenuCommand::OpenMemberArchive,
+           "Open in &archive window",
+           {TKeyName::Enter, 0, false, false, true}},
+          kSeparator,
+          {TMenuCommand::ExtractSelected, "&Extract selected...", Control('E')},
+          {TMenuCommand::ExtractAll, "Extract &all...", {}},
+          kSeparator,
+          {TMenuCommand::FindInMembers, "&Find in members...", ControlShift('F')},
+          {TMenuCommand::CheckArchive, "&Check", Plain(TKeyName::F9)},
+          kSeparator,
+          {TMenuCommand::CloseWindow, "Close &window", Control('W')}}},
+        {"&View",
+         {{TMenuCommand::NamesChoices, "&Names", {}},
+          {TMenuCommand::DuplicatesOnly, "&Duplicates", {}, true}}},
+        {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
-    return keys;
+    return {menus, KeysWithoutItem()};
 }
 
 std::string ShortcutText(const TShortcut& shortcut) {

@@ -1,6 +1,7 @@
-// The archive window's menu bar and keys, the same on both toolkits: each view builds its menus
-// from this table and hands an item's command to TArchiveWindow::Run, which asks the view for
-// what only the toolkit can do (the table's own name editor, the options dialog, About).
+// The menu bars and keys of the archive window and of the folder window, the same on both
+// toolkits: each view builds its menus from its window's table and hands an item's command to
+// the window's Run (TMenuTarget), which asks the view for what only the toolkit can do (the
+// table's own name editor, the options dialog, About, the find dialog).
 #pragma once
 
 #include <string>
@@ -25,6 +26,11 @@ enum class TMenuCommand {
     AboutKelvorn,
     FocusFilter,  // keys without a menu item
     SelectAll,
+    // The folder window's own.
+    OpenFolder,
+    OpenMemberArchive,  // Enter on a row: the member in its archive's window
+    FindInMembers,
+    DuplicatesOnly,  // View > Duplicates, an item with a tick
 };
 
 enum class TKeyName { None, Letter, F2, F9, Insert, Delete, Enter };
@@ -34,12 +40,16 @@ struct TShortcut {
     char Letter = 0;  // 'A' to 'Z', with TKeyName::Letter
     bool Control = false;
     bool Shift = false;
+    // The table takes the key itself (Enter on a row, which in a text field means something
+    // else): the menu shows it beside the item, but it is no key of the window's.
+    bool TableKey = false;
 };
 
 struct TMenuItem {
     TMenuCommand Command;
     const char* Text;  // "&" before the access key; null for a separator
     TShortcut Shortcut;
+    bool Ticked = false;  // an item with a tick, which the window sets (TFolderView)
 };
 
 struct TMenu {
@@ -52,10 +62,26 @@ std::vector<std::string> NameEncodingChoices();
 // "As stored" for "", else the encoding itself: the menu item's text.
 std::string NamesChoiceLabel(const std::string& encoding);
 
-// Archive, Edit, View and Help, in that order.
-const std::vector<TMenu>& ArchiveMenus();
-// Ctrl+F (to the filter) and Ctrl+A (every row shown): keys no menu item names.
-const std::vector<TMenuItem>& ArchiveKeysWithoutItem();
+// What a window's menus call.
+class TMenuTarget {
+  public:
+    virtual ~TMenuTarget() = default;
+    // A menu item or its key.
+    virtual void Run(TMenuCommand command) = 0;
+    // A View > Names item.
+    virtual void SetNames(const std::string& encoding) = 0;
+};
+
+// A window's menus: the menu bar, and the keys no menu item names.
+struct TWindowMenus {
+    const std::vector<TMenu>& Menus;
+    const std::vector<TMenuItem>& KeysWithoutItem;
+};
+// The archive window's: Archive, Edit, View and Help; Ctrl+F (to the filter) and Ctrl+A
+// (every row shown).
+TWindowMenus ArchiveWindowMenus();
+// The folder window's: Folder, View (Names, Duplicates) and Help; Ctrl+F and Ctrl+A.
+TWindowMenus FolderWindowMenus();
 // The key as a menu shows it beside its item: "Ctrl+O", "F9", "Insert", "Del", "Shift+Enter";
 // "" for none.
 std::string ShortcutText(const TShortcut& shortcut);

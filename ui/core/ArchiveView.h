@@ -1,69 +1,34 @@
-// What an archive window's toolkit does for it (TArchiveView), and the answers its questions
-// take. A view is thin: it draws the table from TArchiveWindow::Rows() on demand, forwards menu
-// items, keys, clicks and drops to the window, and does what the window tells it.
+// What an archive window's toolkit does for it (TArchiveView) beyond what both windows' views
+// do (MembersView.h), and the answers its questions take.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "MemberPreview.h"
-#include "ViewRules.h"
+#include "MembersView.h"
 
 namespace kelvorn_ui {
 
-class TArchiveView {
+class TArchiveView : public TMembersView {
   public:
-    virtual ~TArchiveView() = default;
-    // From any thread: have the toolkit call TArchiveWindow::RunPosted on the window's thread.
-    virtual void WakeUp() = 0;
-
-    virtual void SetCaption(const std::string& text) = 0;
-    // The rows shown changed (their number, order or content): draw them again from Rows(),
-    // with the given rows selected and `current` the current one (-1: none).
-    virtual void RowsChanged(const std::vector<std::int32_t>& selected, std::int32_t current) = 0;
-    // Cells of the rows shown changed in place (the background check): draw the visible ones.
-    virtual void CellsChanged() = 0;
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void ShowPreview(const TPreview& preview) = 0;
-    // The View > Names item now chosen ("" for as stored).
-    virtual void SetNamesChoice(const std::string& encoding) = 0;
-    virtual void SetFilterText(const std::string& text) = 0;
-
     // ---- What a menu command asks of the toolkit itself (TArchiveWindow::Run) ----
     // Edit > Rename: the table's own name editor on the current row; what is typed goes to
     // TArchiveWindow::Rename.
     virtual void StartRename() = 0;
-    // Ctrl+F: the focus to the filter field, its text selected.
-    virtual void FocusFilter() = 0;
-    // Ctrl+A: every row shown selected (and TArchiveWindow::SelectionChanged told).
-    virtual void SelectAllRows() = 0;
     // Edit > Options...: the options dialog shown; nothing where the program has none.
     virtual void ShowOptions() = 0;
-    // Help > About Kelvorn: a box with the program's icon and these words, and OK.
-    virtual void ShowAbout(const TAboutText& about) = 0;
 
-    // The system's pickers (their titles: PickerTitle): a folder to extract into, an archive to
-    // open, files to add, a file to replace a member with. Paths as UTF-8 text (engine bytes on
-    // systems whose paths are bytes). True when the user chose.
-    virtual bool PickFolder(std::string& path) = 0;
+    // The system's pickers (their titles: PickerTitle): an archive to open, files to add, a
+    // file to replace a member with. True when the user chose.
     virtual bool PickArchive(std::string& path) = 0;
     virtual bool PickFiles(std::vector<std::string>& paths) = 0;
     virtual bool PickFile(std::string& path) = 0;
-    // The error box of the main window's kind (the program's title, an error icon, `text`, OK
-    // and Abort); true when the user chose Abort.
-    virtual bool ShowErrorBox(const std::string& text) = 0;
-    // A refusal (a name taken, too long, unsafe): the program's title, a warning icon, `text`
-    // and OK; nothing ends the program from here.
-    virtual void ShowRefusal(const std::string& text) = 0;
     // A question with the given answers (the first the default button; their labels:
     // AnswerLabel).
     virtual TAnswer Ask(const std::string& text, const std::vector<TAnswer>& answers) = 0;
     // Opens the file with the program the system associates with its kind; false when none.
     virtual bool OpenWithSystem(const std::string& path) = 0;
-    virtual void CloseWindow() = 0;
-    // Ends the program at once, with exit code 1 (Abort in the error box).
-    virtual void EndProgram() = 0;
 };
 
 }  // namespace kelvorn_ui

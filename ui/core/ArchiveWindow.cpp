@@ -3,8 +3,6 @@
 #include "ArchiveWindow.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 
 #include "ArchiveWindowParts.h"
 #include "WindowLogic.h"
@@ -16,39 +14,6 @@ namespace kelvorn_ui {
 using JFLFile::Concat;
 using JFLFile::Plural;
 using JFLFile::TJFLArchive;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A command's progress reaches the status bar at most this often.
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-
-// A command's overall bar: its position reaches the status bar through the post queue.
-class TCommandProgress final : public JFLFile::TJFLProgressBar {
-  public:
-    TCommandProgress(TPostQueue& posts, std::function<void(std::int32_t, std::int32_t)> show)
-        : posts_(posts), show_(std::move(show)) {}
-    void SetMin(std::int32_t) override {}
-    void SetMax(std::int32_t v) override { max_ = v; }
-    void SetPosition(std::int32_t v) override {
-        position_ = v;
-        if (v > done_) done_ = v;
-        const Clock::time_point now = Clock::now();
-        if (now - shown_ < kProgressInterval) return;
-        shown_ = now;
-        posts_.Post([show = show_, done = done_, max = max_] { show(done, max); });
-    }
-    std::int32_t Position() const override { return position_; }
-
-  private:
-    TPostQueue& posts_;
-    std::function<void(std::int32_t, std::int32_t)> show_;
-    std::int32_t position_ = 0, done_ = 0, max_ = -1;
-    Clock::time_point shown_{};
-};
-
-}  // namespace
 
 TArchiveWindow::TArchiveWindow(TArchiveView& view, const JFLFile::TJFLOptions* options)
     : view_(view), options_(options), posts_([this] { view_.WakeUp(); }) {
@@ -69,7 +34,7 @@ void TArchiveWindow::WaitIdle() {
     // Until a round of the worker's work and what it posted starts nothing more.
     for (;;) {
         worker_.Drain();
-        if (posts_.RunPosted() == 0 && !checking_ && !command_ && !ticking_) return;
+        if (posts_.RunPosted() == 0 && !checking_ && !commands_.Busy() && !ticking_) return;
     }
 }
 
@@ -121,10 +86,8 @@ void TArchiveWindow::ShowStatus() {
                                          : Concat(damaged, damaged == 1 ? " damage finding"
                                                                         : " damage findings"));
     }
-    if (command_)
-        parts.push_back(command_->Total > 0 ? Concat(command_->Verb, " ", command_->Done, " of ",
-                                                     command_->Total, " (Esc cancels)")
-                                            : command_->Verb + "... (Esc cancels)");
+    if (commands_.Busy())
+        parts.push_back(commands_.RunningText());
     else if (!lastStatus_.empty())
         parts.push_back(lastStatus_);
     const JFLFile::TJFLOptions& o =
@@ -142,58 +105,36 @@ void TArchiveWindow::Failed(const std::string& message) {
 }
 
 void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJob job) {
-    if (command_ || path_.empty()) return;
-    command_ = TCommand{verb, 0, total};
-    commandCancelled_ = std::make_shared<std::atomic<bool>>(false);
-    ShowStatus();
-    auto options = std::make_shared<TFixedOptions>(
+    if (commands_.Busy() || path_.empty()) return;
+    const std::shared_ptr<const JFLFile::TJFLOptions> options = std::make_shared<TFixedOptions>(
         JFLFile::OptionsOf({nullptr, nullptr, nullptr, options_, nullptr}));
     const std::uint64_t generation = generation_;
-    worker_.Queue(
-        [this, verb, generation, options, cancelled = commandCancelled_, job = std::move(job)] {
-            TCommandProgress progress(posts_, [this](std::int32_t done, std::int32_t max) {
-                if (!command_) return;
-                command_->Done = done;
-                if (max > 0 && command_->Total == 0) command_->Total = max;
-                ShowStatus();
-            });
-            const JFLFile::TJFLSinks sinks{nullptr, &progress, nullptr, options.get(), nullptr};
-            TCommandResult result;
-            std::string error;
-            bool stopped = false;
-            try {
-                if (*cancelled) throw JFLFile::EJFLInterrupted(0);  // before it started
-                result = job(sinks);
-            } catch (const JFLFile::EJFLInterrupted&) {
-                stopped = true;
-            } catch (const std::bad_alloc&) {
-                error = "Out of memory";
-            } catch (const std::exception& e) {
-                error = JFLFile::ExplainedError(e);
-            }
-            // A table that another program changed meanwhile is read again whatever happened.
-            // A failed edit left the file as it was (and one held by another program could not
-            // be read again now): the table stands.
-            const bool changed = generation == workerGeneration_ && reader_.ChangedOnDisk();
-            posts_.Post([this, verb, stopped, changed, error, result = std::move(result)] {
-                command_.reset();
-                lastStatus_ = stopped          ? verb + " cancelled"
-                              : !error.empty() ? verb + " failed"
-                                               : result.Status;
-                if (result.Reload || changed)
-                    Load(result.Select.empty() ? SelectedKeys() : result.Select, true);
-                else
-                    ShowStatus();
-                if (!error.empty()) Failed(error);
-            });
+    auto result = std::make_shared<TCommandResult>();
+    auto changed = std::make_shared<bool>(false);
+    commands_.Run(
+        verb, total, options,
+        [job = std::move(job), result](const JFLFile::TJFLSinks& sinks) {
+            *result = job(sinks);
+            return result->Status;
         },
-        false, true);
+        // A table that another program changed meanwhile is read again whatever happened. A
+        // failed edit left the file as it was (and one held by another program could not be
+        // read again now): the table stands.
+        [this, generation, changed] {
+            *changed = generation == workerGeneration_ && reader_.ChangedOnDisk();
+        },
+        [this, result, changed](const TCommandOutcome& outcome) {
+            lastStatus_ = outcome.Status;
+            if (result->Reload || *changed)  // a job that did not end well left no result
+                Load(result->Select.empty() ? SelectedKeys() : result->Select, true);
+            else
+                ShowStatus();
+            if (!outcome.Error.empty()) Failed(outcome.Error);
+        });
 }
 
 void TArchiveWindow::Cancel() {
-    if (!command_) return;
-    *commandCancelled_ = true;
-    worker_.Cancel();
+    commands_.Cancel();
 }
 
 void TArchiveWindow::Run(TMenuCommand command) {
@@ -213,7 +154,7 @@ void TArchiveWindow::Run(TMenuCommand command) {
         case TMenuCommand::ReplaceSelected:
             return ReplaceSelectedPicked();
         case TMenuCommand::RenameMember:
-            if (!path_.empty() && !command_) view_.StartRename();
+            if (!path_.empty() && !commands_.Busy()) view_.StartRename();
             return;
         case TMenuCommand::DeleteMembers:
             return DeleteSelected();
@@ -229,13 +170,17 @@ void TArchiveWindow::Run(TMenuCommand command) {
             return view_.SelectAllRows();
         case TMenuCommand::Separator:
         case TMenuCommand::NamesChoices:
+        case TMenuCommand::OpenFolder:
+        case TMenuCommand::OpenMemberArchive:
+        case TMenuCommand::FindInMembers:
+        case TMenuCommand::DuplicatesOnly:
             return;
     }
 }
 
 void TArchiveWindow::OpenPicked() {
     std::string path;
-    if (!command_ && view_.PickArchive(path)) Open(path);
+    if (!commands_.Busy() && view_.PickArchive(path)) Open(path);
 }
 
 void TArchiveWindow::CloseWindow() {

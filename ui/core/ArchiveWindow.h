@@ -11,8 +11,12 @@
 // its menu commands and the command runner), ArchiveWindowTable.cpp (reading the table, filter,
 // sort and selection), ArchiveWindowCheck.cpp (the background check), ArchiveWindowPreview.cpp,
 // ArchiveWindowExtract.cpp (extraction and drags out), ArchiveWindowEdits.cpp and
-// ArchiveWindowOpenWith.cpp (a member edited in its own program). A toolkit's window is a thin
-// view over it (ArchiveView.h).
+// ArchiveWindowOpenWith.cpp (a member edited in its own program). What it shares with the folder
+// window is in pieces of their own: the worker (ArchiveWorker.h), the command runner
+// (CommandRunner.h), the preview's reading (PreviewReading.h), members by key and their
+// extraction (MemberKeys.h), drags out (DragOut.h) and the background check
+// (BackgroundCheck.h). A toolkit's window is a thin view over it (ArchiveView.h), its table
+// drawn through MemberTable.h.
 #pragma once
 
 #include <atomic>
@@ -26,7 +30,11 @@
 #include "ArchiveRows.h"
 #include "ArchiveView.h"
 #include "ArchiveWorker.h"
+#include "CommandRunner.h"
+#include "DragOut.h"
 #include "MemberPreview.h"
+#include "MemberTable.h"
+#include "PreviewReading.h"
 #include "TemporaryRoot.h"
 #include "jfl/ArchiveEditing.h"
 #include "jfl/JFLArchive.h"
@@ -35,12 +43,12 @@
 
 namespace kelvorn_ui {
 
-class TArchiveWindow {
+class TArchiveWindow final : public TMemberTable, public TMenuTarget {
   public:
     // `options`: the options state whose compression choices edits use (read on the window's
     // thread when an edit starts); null: the start values.
     TArchiveWindow(TArchiveView& view, const JFLFile::TJFLOptions* options);
-    ~TArchiveWindow();
+    ~TArchiveWindow() override;
     TArchiveWindow(const TArchiveWindow&) = delete;
     TArchiveWindow& operator=(const TArchiveWindow&) = delete;
 
@@ -48,7 +56,7 @@ class TArchiveWindow {
     const TArchiveRows& Rows() const { return rows_; }
     const std::string& ArchivePath() const { return path_; }
     const std::string& NamesChoice() const { return namesChoice_; }
-    bool Busy() const { return command_.has_value(); }
+    bool Busy() const { return commands_.Busy(); }
 
     // ---- The window's thread ----
     // Runs what the worker posted (the view calls it when woken).
@@ -58,24 +66,37 @@ class TArchiveWindow {
     void WaitIdle();
 
     // A menu item or its key (ArchiveMenus.h): what both views call for every command.
-    void Run(TMenuCommand command);
+    void Run(TMenuCommand command) override;
 
-    // Archive > Open: `path` in this window (the selection, filter and sort start afresh).
-    void Open(const std::string& path);
+    // Archive > Open: `path` in this window (the selection, filter and sort start afresh), the
+    // members `select` names selected once it is read (the first of them current).
+    void Open(const std::string& path, std::vector<TMemberKey> select = {});
     void OpenPicked();   // Ctrl+O: the archive picker, then Open
     void CloseWindow();  // Ctrl+W
     // The window was activated: when the file changed on disk, it is read again.
     void Activated();
     // View > Names.
-    void SetNames(const std::string& encoding);
+    void SetNames(const std::string& encoding) override;
 
     void SetFilter(const std::string& pattern);
     void ClearFilter();  // Escape in the filter field
     void SortBy(TColumn column);
     // The rows the view has selected now, and its current row (positions as shown).
-    void SelectionChanged(const std::vector<std::int32_t>& rows, std::int32_t current);
+    void SelectionChanged(const std::vector<std::int32_t>& rows, std::int32_t current) override;
     // Type-ahead: the next row after `after` whose name starts with `typed`; -1 when none.
-    std::int32_t FindTyped(const std::string& typed, std::int32_t after) const;
+    std::int32_t FindTyped(const std::string& typed, std::int32_t after) const override;
+
+    // ---- The table, as the view's table control reads it (MemberTable.h) ----
+    int ColumnCount() const override { return kColumnCount; }
+    TTableColumn Column(int column) const override;
+    int NameColumn() const override { return static_cast<int>(TColumn::Name); }
+    std::int32_t ShownCount() const override { return rows_.ShownCount(); }
+    std::string Cell(std::int32_t at, int column) const override;
+    std::string Tip(std::int32_t at) const override;
+    int SortedColumn() const override { return static_cast<int>(rows_.SortColumn()); }
+    bool SortedDescending() const override { return rows_.Descending(); }
+    void SortByColumn(int column) override { SortBy(static_cast<TColumn>(column)); }
+    bool Editable() const override { return true; }
 
     void PreviewAnyway();    // the preview pane's button for a member over the limit
     void ExtractSelected();  // Ctrl+E
@@ -85,26 +106,27 @@ class TArchiveWindow {
 
     // ---- Drag out ----
     // Starts a drag of the selected members; 0 when nothing is selected.
-    std::uint64_t BeginDrag();
+    std::uint64_t BeginDrag() override;
     // The drop asks for the files: writes the drag's members into a folder of its own and
     // returns their paths (waiting for the worker). The same paths again for a second ask.
     // Empty when they could not be written (the error box follows once the drag is over).
-    std::vector<std::string> DragFiles(std::uint64_t drag);
+    std::vector<std::string> DragFiles(std::uint64_t drag) override;
 
     // ---- Editing ----
     // Files (and folders: their files, as update takes them) dropped on the table or chosen
     // with Edit > Add files: added at the end, asking once what to do with names already held.
     void AddFiles(const std::vector<std::string>& paths);
     void AddPicked();  // Insert
-    // A single file dropped on row `at`: replaces that member.
-    void DropFiles(const std::vector<std::string>& paths, std::int32_t at);
+    // A single file dropped on row `at`: replaces that member; several, or below the rows
+    // (-1): added.
+    void DropFiles(const std::vector<std::string>& paths, std::int32_t at) override;
     void ReplaceSelectedPicked();  // Ctrl+R
     void ReplaceSelected(const std::string& file);
     // F2's edit written: the member at row `at` gets the name typed (read by the name rule,
     // NameText.h). Returns "" when the edit starts (or there is nothing to change), else why
     // the name is refused: nothing is done, and the refusal box follows (TArchiveView::
     // ShowRefusal) once the view's editor is gone.
-    std::string Rename(std::int32_t at, const std::string& typed);
+    std::string Rename(std::int32_t at, const std::string& typed) override;
     void DeleteSelected();  // Del, after the question
     // Edit > Open with default program: the member written to a folder of its own and opened;
     // its changes are offered back (Tick).
@@ -113,10 +135,6 @@ class TArchiveWindow {
     void Tick();
 
   private:
-    struct TCommand {
-        std::string Verb;  // "Extracting", "Editing", ...
-        std::int32_t Done = 0, Total = 0;
-    };
     struct TOpened {  // a member being edited in another program
         TMemberKey Key;
         std::string Name;  // as shown
@@ -139,7 +157,7 @@ class TArchiveWindow {
     std::vector<TMemberKey> AllKeys() const;
     void Load(std::vector<TMemberKey> select, bool keepView);
     void StartCheck(std::uint64_t generation);
-    void CheckSlice(std::uint64_t generation, std::shared_ptr<struct TCheckState> state);
+    void CheckNext(std::uint64_t generation, std::shared_ptr<struct TCheckState> state);
     void RequestPreview(bool anyway);
     void ShowStatus();
     void ShowSelection();
@@ -167,22 +185,15 @@ class TArchiveWindow {
     std::int32_t archiveFindings_ = 0;    // damage about the archive as a whole
     std::vector<std::int32_t> selected_;  // entries
     std::int32_t current_ = -1;           // entry
-    std::int32_t previewed_ = -1;         // entry whose preview was asked for last
-    std::optional<TCommand> command_;
-    std::shared_ptr<std::atomic<bool>> commandCancelled_;  // Escape before the job started
-    std::string lastStatus_;                               // what the last command left
-    struct TDrag {
-        std::vector<TMemberKey> Keys;
-        std::vector<std::string> Paths;
-        bool Written = false;
-    };
-    std::vector<TDrag> drags_;
+    TPreviewTurn preview_;                // by entry
+    TCommandRunner commands_{worker_, posts_, [this] { ShowStatus(); }};  // worker_ made below
+    std::string lastStatus_;  // what the last command left
+    TDragOut drags_;
     std::vector<TOpened> opened_;
     bool ticking_ = false;
 
-    // Shared with the worker: which table its jobs are for, and which preview was asked last.
+    // Shared with the worker: which table its jobs are for.
     std::atomic<std::uint64_t> workerGeneration_{0};
-    std::atomic<std::int32_t> latestPreview_{-1};
 
     // Worker-thread state: used only by the worker's jobs.
     JFLFile::TJFLArchive reader_;

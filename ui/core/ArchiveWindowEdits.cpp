@@ -5,6 +5,7 @@
 
 #include "ArchiveWindow.h"
 #include "ArchiveWindowParts.h"
+#include "MemberKeys.h"
 #include "jfl/ArchiveEditing.h"
 #include "jfl/DirectoryListing.h"
 #include "jfl/JFLCommands.h"
@@ -45,7 +46,7 @@ void TArchiveWindow::Edit(const std::string& verb, std::function<void(JFLFile::T
 }
 
 void TArchiveWindow::AddFiles(const std::vector<std::string>& paths) {
-    if (paths.empty() || path_.empty() || command_) return;
+    if (paths.empty() || path_.empty() || commands_.Busy()) return;
     // The files, as update takes a folder's: its files, not its subfolders.
     std::vector<std::string> files;
     worker_.RunAndWait([&] {
@@ -94,11 +95,11 @@ void TArchiveWindow::AddFiles(const std::vector<std::string>& paths) {
 
 void TArchiveWindow::AddPicked() {
     std::vector<std::string> files;
-    if (!path_.empty() && !command_ && view_.PickFiles(files)) AddFiles(files);
+    if (!path_.empty() && !commands_.Busy() && view_.PickFiles(files)) AddFiles(files);
 }
 
 void TArchiveWindow::DropFiles(const std::vector<std::string>& paths, std::int32_t at) {
-    if (path_.empty() || command_) return;
+    if (path_.empty() || commands_.Busy()) return;
     if (paths.size() == 1 && at >= 0 && at < rows_.ShownCount()) {
         bool folder = false;
         worker_.RunAndWait([&] { folder = JFLFile::DirectoryExists(paths.front()); });
@@ -115,7 +116,7 @@ void TArchiveWindow::DropFiles(const std::vector<std::string>& paths, std::int32
 }
 
 void TArchiveWindow::ReplaceSelected(const std::string& file) {
-    if (selected_.size() != 1 || command_) return;
+    if (selected_.size() != 1 || commands_.Busy()) return;
     const TMemberKey key = rows_.Entry(selected_.front()).Key();
     Edit("Replacing", [key, file](JFLFile::TJFLEdit& edit) {
         JFLFile::PlanJFLReplace(edit, Resolve(*edit.Archive, {key}).front(), file);
@@ -124,7 +125,7 @@ void TArchiveWindow::ReplaceSelected(const std::string& file) {
 
 void TArchiveWindow::ReplaceSelectedPicked() {
     std::string file;
-    if (selected_.size() == 1 && !command_ && view_.PickFile(file)) ReplaceSelected(file);
+    if (selected_.size() == 1 && !commands_.Busy() && view_.PickFile(file)) ReplaceSelected(file);
 }
 
 std::string TArchiveWindow::Rename(std::int32_t at, const std::string& typed) {
@@ -139,7 +140,7 @@ std::string TArchiveWindow::Rename(std::int32_t at, const std::string& typed) {
 
 std::string TArchiveWindow::RenameRefusal(std::int32_t at, const std::string& typed) {
     if (at < 0 || at >= rows_.ShownCount()) return "";
-    if (command_) return "Another command is running";
+    if (commands_.Busy()) return "Another command is running";
     const TArchiveRow& row = rows_.Shown(at);
     std::string stored;
     try {
@@ -172,7 +173,7 @@ std::string TArchiveWindow::RenameRefusal(std::int32_t at, const std::string& ty
 }
 
 void TArchiveWindow::DeleteSelected() {
-    if (selected_.empty() || command_) return;
+    if (selected_.empty() || commands_.Busy()) return;
     const std::vector<TMemberKey> keys = SelectedKeys();
     const TAnswer answer = view_.Ask(
         Concat("Delete ", Plural(static_cast<std::int64_t>(keys.size()), "member", "members"),

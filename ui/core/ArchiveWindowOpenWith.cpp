@@ -4,6 +4,7 @@
 
 #include "ArchiveWindow.h"
 #include "ArchiveWindowParts.h"
+#include "MemberKeys.h"
 #include "jfl/ArchiveEditing.h"
 #include "jfl/ArchiveExtraction.h"
 #include "jfl/JFLCommands.h"
@@ -16,7 +17,7 @@ using JFLFile::Plural;
 using JFLFile::TJFLArchive;
 
 void TArchiveWindow::OpenSelectedInProgram() {
-    if (selected_.size() != 1 || command_) return;
+    if (selected_.size() != 1 || commands_.Busy()) return;
     const TArchiveRow& row = rows_.Entry(selected_.front());
     const TMemberKey key = row.Key();
     const std::string shown = row.Shown;
@@ -25,10 +26,7 @@ void TArchiveWindow::OpenSelectedInProgram() {
     RunCommand("Opening", 1, [this, path, names, key, shown](const JFLFile::TJFLSinks& sinks) {
         const std::string folder = temporary_->NewFolder("edit");
         std::vector<std::string> written;
-        TJFLArchive archive;
-        JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
-            JFLFile::ExtractJFLEntries(a, Resolve(a, {key}), folder, sinks, &written);
-        });
+        ExtractMembers(path, names, {key}, folder, sinks, &written);
         if (written.empty()) throw JFLFile::EJFLError("Nothing was written to open");
         TOpened opened{key, shown, written.front(), {}, false};
         JFLFile::platform::StampAt(opened.Path, opened.Stamp);
@@ -42,7 +40,7 @@ void TArchiveWindow::OpenSelectedInProgram() {
 }
 
 void TArchiveWindow::Tick() {
-    if (opened_.empty() || ticking_ || command_) return;
+    if (opened_.empty() || ticking_ || commands_.Busy()) return;
     ticking_ = true;
     std::vector<std::string> paths;
     for (const TOpened& o : opened_) paths.push_back(o.Path);
@@ -59,7 +57,7 @@ void TArchiveWindow::Tick() {
                 const auto o = std::find_if(opened_.begin(), opened_.end(),
                                             [&](const TOpened& x) { return x.Path == paths[i]; });
                 if (o == opened_.end() || !there[i] || stamps[i] == o->Stamp || o->Asking ||
-                    command_)
+                    commands_.Busy())
                     continue;
                 o->Asking = true;
                 const TOpened asked = *o;  // the question's event loop may change opened_

@@ -14,17 +14,18 @@ using JFLFile::Concat;
 using JFLFile::Plural;
 using JFLFile::TJFLArchive;
 
-void TArchiveWindow::Open(const std::string& path) {
+void TArchiveWindow::Open(const std::string& path, std::vector<TMemberKey> select) {
     path_ = path;
     rows_ = TArchiveRows();
     selected_.clear();
-    current_ = previewed_ = -1;
+    current_ = -1;
+    preview_.Forget();
     lastStatus_.clear();
     view_.SetFilterText("");
     view_.SetCaption(ArchiveName(path) + " - Kelvorn");
     view_.RowsChanged({}, -1);
     view_.ShowPreview(TPreview{});
-    Load({}, false);
+    Load(std::move(select), false);
 }
 
 void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
@@ -33,7 +34,7 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
     checking_ = false;
     checked_ = 0;
     archiveFindings_ = 0;
-    previewed_ = -1;
+    preview_.Forget();
     worker_.StopAll();  // a check or preview of the table read before
     const std::string path = path_;
     const JFLFile::TJFLNames names = ShownNames();
@@ -72,12 +73,12 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
 }
 
 void TArchiveWindow::Activated() {
-    if (path_.empty() || command_) return;
+    if (path_.empty() || commands_.Busy()) return;
     const std::uint64_t generation = generation_;
     worker_.Queue([this, generation] {
         if (generation != workerGeneration_ || !reader_.ChangedOnDisk()) return;
         posts_.Post([this, generation] {
-            if (generation == generation_ && !command_) Load(SelectedKeys(), true);
+            if (generation == generation_ && !commands_.Busy()) Load(SelectedKeys(), true);
         });
     });
 }
@@ -87,7 +88,7 @@ void TArchiveWindow::SetNames(const std::string& encoding) {
     rows_.ShowNames(ShownNames());
     view_.SetNamesChoice(encoding);
     ShowSelection();
-    previewed_ = -1;
+    preview_.Forget();
     RequestPreview(false);
 }
 
@@ -132,6 +133,28 @@ void TArchiveWindow::SelectionChanged(const std::vector<std::int32_t>& rows, std
 
 std::int32_t TArchiveWindow::FindTyped(const std::string& typed, std::int32_t after) const {
     return rows_.FindByPrefix(typed, after);
+}
+
+TTableColumn TArchiveWindow::Column(int column) const {
+    const auto c = static_cast<TColumn>(column);
+    switch (c) {
+        case TColumn::Index:
+            return {ColumnTitle(c), true, 7};
+        case TColumn::Name:
+            return {ColumnTitle(c), false, 24};
+        case TColumn::State:
+            return {ColumnTitle(c), false, 24};
+        default:  // Length, Stored, Offset: room for the numbers of a large archive
+            return {ColumnTitle(c), true, 10};
+    }
+}
+
+std::string TArchiveWindow::Cell(std::int32_t at, int column) const {
+    return rows_.Cell(at, static_cast<TColumn>(column));
+}
+
+std::string TArchiveWindow::Tip(std::int32_t at) const {
+    return rows_.FindingsOf(rows_.Shown(at).Index);
 }
 
 }  // namespace kelvorn_ui

@@ -32,6 +32,8 @@ const char* PickerTitle(TArchivePicker picker) {
             return "Add files";
         case TArchivePicker::Replacement:
             return "Replace with file";
+        case TArchivePicker::GameFolder:
+            return "Open game folder";
     }
     return "";
 }

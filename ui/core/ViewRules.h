@@ -1,6 +1,6 @@
-// What the archive window's views on both toolkits say and do alike, decided once: the labels of
-// the answers to its questions, the pickers' titles, the About box's words, and where an archive
-// window opens beside the main window.
+// What the windows' views on both toolkits say and do alike, decided once: the labels of the
+// answers to the archive window's questions, the pickers' titles, the find dialog's words, the
+// About box's words, and where a window opens beside the main window.
 #pragma once
 
 #include <string>
@@ -13,14 +13,26 @@ enum class TAnswer { Yes, No, Cancel, ReplaceThem, AddOnlyNew };
 // "&Replace those members", "&Add only the new ones".
 const char* AnswerLabel(TAnswer answer);
 
-// The archive window's pickers, and their titles: "Extract into folder", "Open archive",
-// "Add files", "Replace with file".
-enum class TArchivePicker { ExtractFolder, OpenArchive, AddFiles, Replacement };
+// The windows' pickers, and their titles: "Extract into folder", "Open archive", "Add files",
+// "Replace with file", and the folder window's "Open game folder".
+enum class TArchivePicker { ExtractFolder, OpenArchive, AddFiles, Replacement, GameFolder };
 const char* PickerTitle(TArchivePicker picker);
 // What the archive picker offers: the archives, then every file.
 inline constexpr const char* kArchivesFilterName = "Zembrola JFL archives";
 inline constexpr const char* kArchivesPattern = "*.jfl";
 inline constexpr const char* kAllFilesFilterName = "All files";
+
+// The folder window's find dialog (Folder > Find in members...): its title and the labels of
+// its controls, "&" before an access key.
+struct TFindDialogText {
+    const char* Title = "Find in members";
+    const char* What = "&Find:";
+    const char* AsText = "&Text, in the code page";
+    const char* AsHex = "&Hex bytes (DE AD BE EF)";
+    const char* Find = "Find";
+    const char* Cancel = "Cancel";
+};
+inline constexpr TFindDialogText kFindDialog{};
 
 // The About box: its title ("About Kelvorn"), its heading (the program and its version) and what
 // the program is.

@@ -1,4 +1,4 @@
-// The program's arguments as the window takes them: "[--names ENC] [ARCHIVE]".
+// The program's arguments as the window takes them: "[--names ENC] [ARCHIVE | FOLDER]".
 #pragma once
 
 #include <optional>
@@ -7,9 +7,12 @@
 
 namespace kelvorn_ui {
 
-// Error: what is wrong with the arguments (a usage message), "" when they are fine.
+// Archive: a path that is no folder (the archive window shows it alone); Folder: a folder (the
+// folder window shows every archive under it alone). Error: what is wrong with the arguments
+// (a usage message), "" when they are fine.
 struct TWindowArguments {
     std::optional<std::string> Archive;
+    std::optional<std::string> Folder;
     std::string Names;
     std::string Error;
 };

@@ -55,6 +55,11 @@ bool PickExtractFolder(QWidget* owner, std::string& path) {
                      QFileDialog::Directory, path);
 }
 
+bool PickGameFolder(QWidget* owner, std::string& path) {
+    return RunPicker(owner, "GameFolder", TArchivePicker::GameFolder, {}, QFileDialog::Directory,
+                     path);
+}
+
 bool PickArchiveFile(QWidget* owner, std::string& path) {
     return RunPicker(owner, "OpenArchive", TArchivePicker::OpenArchive,
                      QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kArchivesFilterName),

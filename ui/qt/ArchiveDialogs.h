@@ -1,5 +1,6 @@
-// The archive window's dialogs and boxes on Qt: its pickers, its questions, the refusal box and
-// the About box, in the words both toolkits share (ViewRules.h).
+// The windows' dialogs and boxes on Qt: the pickers of the archive window and the folder window,
+// the archive window's questions, the refusal box and the About box, in the words both toolkits
+// share (ViewRules.h).
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@ bool PickExtractFolder(QWidget* owner, std::string& path);
 bool PickArchiveFile(QWidget* owner, std::string& path);
 bool PickFilesToAdd(QWidget* owner, std::vector<std::string>& paths);
 bool PickReplacementFile(QWidget* owner, std::string& path);
+bool PickGameFolder(QWidget* owner, std::string& path);
 
 // A question with a button per answer (the first the default; Cancel, else No, on Escape).
 TAnswer AskWithButtons(QWidget* owner, const std::string& text,

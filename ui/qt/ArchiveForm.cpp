@@ -78,12 +78,12 @@ TArchiveForm::TArchiveForm(const JFLFile::TJFLOptions* options, QWidget* options
 
     connect(filter_, &QLineEdit::textEdited, this,
             [this](const QString& text) { window_->SetFilter(ToEngineText(text)); });
-    connect(table_, &TMemberList::previewWanted, this, [this] {
+    connect(table_, &TMemberList::rowEntered, this, [this] {
         if (QWidget* target = preview_->FocusTarget()) target->setFocus(Qt::OtherFocusReason);
     });
     window_ = std::make_unique<TArchiveWindow>(*this, options);
     table_->Attach(*window_);
-    names_ = BuildArchiveMenus(*this, *window_, optionsDialog_ != nullptr);
+    names_ = BuildMenus(*this, ArchiveWindowMenus(), *window_, optionsDialog_ != nullptr).Names;
     cancel_ = new QAction(this);
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_->setEnabled(window_->Busy());  // else Escape is the focused control's

@@ -5,8 +5,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
-#include "ArchiveMenus.h"
-#include "ArchiveWindow.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {
@@ -38,7 +36,7 @@ QList<QKeySequence> KeysOf(const TShortcut& shortcut) {
     return {};
 }
 
-QActionGroup* AddNamesChoices(QMainWindow& form, QMenu* menu, TArchiveWindow& window) {
+QActionGroup* AddNamesChoices(QMainWindow& form, QMenu* menu, TMenuTarget& window) {
     auto* names = new QActionGroup(&form);
     names->setExclusive(true);
     for (const std::string& encoding : NameEncodingChoices()) {
@@ -54,32 +52,43 @@ QActionGroup* AddNamesChoices(QMainWindow& form, QMenu* menu, TArchiveWindow& wi
 
 }  // namespace
 
-QActionGroup* BuildArchiveMenus(QMainWindow& form, TArchiveWindow& window, bool withOptions) {
-    QActionGroup* names = nullptr;
-    for (const TMenu& menu : ArchiveMenus()) {
+TBuiltMenus BuildMenus(QMainWindow& form, const TWindowMenus& menus, TMenuTarget& window,
+                       bool withOptions) {
+    TBuiltMenus built;
+    for (const TMenu& menu : menus.Menus) {
         QMenu* bar = form.menuBar()->addMenu(QString::fromUtf8(menu.Title));
         for (const TMenuItem& item : menu.Items) {
             if (item.Command == TMenuCommand::Separator) {
                 bar->addSeparator();
             } else if (item.Command == TMenuCommand::NamesChoices) {
-                names = AddNamesChoices(form, bar->addMenu(QString::fromUtf8(item.Text)), window);
+                built.Names =
+                    AddNamesChoices(form, bar->addMenu(QString::fromUtf8(item.Text)), window);
             } else {
                 QAction* action = bar->addAction(QString::fromUtf8(item.Text));
-                action->setShortcuts(KeysOf(item.Shortcut));
+                if (item.Shortcut.TableKey)  // shown, but the table takes the key
+                    action->setText(action->text() + QLatin1Char('\t') +
+                                    QString::fromUtf8(ShortcutText(item.Shortcut)));
+                else
+                    action->setShortcuts(KeysOf(item.Shortcut));
                 if (item.Command == TMenuCommand::ShowOptions) action->setEnabled(withOptions);
+                if (item.Ticked) {
+                    action->setCheckable(true);
+                    built.Ticked[item.Command] = action;
+                }
+                // A ticked item's tick is the window's to set (its view sets it as it is told).
                 QObject::connect(action, &QAction::triggered, &form,
                                  [&window, command = item.Command] { window.Run(command); });
             }
         }
     }
-    for (const TMenuItem& key : ArchiveKeysWithoutItem()) {
+    for (const TMenuItem& key : menus.KeysWithoutItem) {
         auto* action = new QAction(&form);
         action->setShortcuts(KeysOf(key.Shortcut));
         QObject::connect(action, &QAction::triggered, &form,
                          [&window, command = key.Command] { window.Run(command); });
         form.addAction(action);
     }
-    return names;
+    return built;
 }
 
 void MarkNamesChoice(QActionGroup& names, const std::string& encoding) {

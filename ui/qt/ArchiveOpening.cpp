@@ -14,6 +14,7 @@
 
 #include "ArchiveDialogs.h"
 #include "ArchiveForm.h"
+#include "FolderForm.h"
 #include "MemberDrag.h"
 #include "Unit2.h"
 #include "WindowText.h"
@@ -82,8 +83,25 @@ void SetArchiveWindowNames(const std::string& encoding) {
 }
 
 TArchiveForm* OpenArchiveWindow(const std::string& path, QWidget* beside) {
+    return OpenArchiveWindow(path, beside, WindowNames(), {});
+}
+
+TArchiveForm* OpenArchiveWindow(const std::string& path, QWidget* beside, const std::string& names,
+                                const std::vector<TMemberKey>& select) {
     // The options dialog's state is bound for the engine (ProgramWindows.h): the edits read it.
     auto* form = new TArchiveForm(JFLFile::BoundJFLSinks().Options, frm_options);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (beside)
+        form->move(PlaceArchiveWindow(beside->frameGeometry(), form->frameGeometry(),
+                                      beside->screen()->availableGeometry()));
+    if (!names.empty()) form->Logic().SetNames(names);
+    form->Logic().Open(path, select);
+    form->show();
+    return form;
+}
+
+TFolderForm* OpenFolderWindow(const std::string& path, QWidget* beside) {
+    auto* form = new TFolderForm;
     form->setAttribute(Qt::WA_DeleteOnClose);
     if (beside)
         form->move(PlaceArchiveWindow(beside->frameGeometry(), form->frameGeometry(),
@@ -109,11 +127,23 @@ QList<TArchiveForm*> ArchiveWindows() {
     return forms;
 }
 
+QList<TFolderForm*> FolderWindows() {
+    QList<TFolderForm*> forms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TFolderForm*>(w)) forms << form;
+    return forms;
+}
+
 void OpenArchivesFrom(QWidget* mainWindow) {
     auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), mainWindow);
     QObject::connect(open, &QShortcut::activated, mainWindow, [mainWindow] {
         std::string path;
         if (PickArchiveFile(mainWindow, path)) OpenArchiveWindow(path, mainWindow);
+    });
+    auto* openFolder = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), mainWindow);
+    QObject::connect(openFolder, &QShortcut::activated, mainWindow, [mainWindow] {
+        std::string path;
+        if (PickGameFolder(mainWindow, path)) OpenFolderWindow(path, mainWindow);
     });
 
     auto* catcher = new TArchiveDropCatcher(mainWindow);

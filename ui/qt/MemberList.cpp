@@ -12,14 +12,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "ArchiveWindow.h"
 #include "MemberDrag.h"
 #include "MemberListModel.h"
+#include "MemberTable.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {
-
-constexpr int kNameColumn = static_cast<int>(TColumn::Name);
 
 // The Name cell's editor: what it holds when the edit is written (Enter, or the focus leaving
 // it) goes to the logic's Rename; Escape closes it without writing.
@@ -56,7 +54,6 @@ TMemberList::TMemberList(QWidget* parent) : QTableView(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
-    setItemDelegateForColumn(kNameColumn, new TNameDelegate(this));
 
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -67,28 +64,34 @@ TMemberList::TMemberList(QWidget* parent) : QTableView(parent) {
     header->setHighlightSections(false);
     header->setStretchLastSection(true);
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        if (window_) window_->SortBy(static_cast<TColumn>(section));
+        if (window_) window_->SortByColumn(section);
         ShowSortIndicator();
     });
 }
 
-void TMemberList::Attach(TArchiveWindow& window) {
+void TMemberList::Attach(TMemberTable& window) {
     window_ = &window;
-    model_ = new TMemberListModel(window.Rows(), this);
+    if (window.Editable())
+        setItemDelegateForColumn(window.NameColumn(), new TNameDelegate(this));
+    else
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new TMemberListModel(window, this);
     setModel(model_);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TMemberList::SendSelection);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TMemberList::SendSelection);
-    // Room for the numbers of a large archive (the user widens a column for more); the state
-    // takes what is left.
-    const QFontMetrics metrics = fontMetrics();
-    const int number = metrics.horizontalAdvance(QStringLiteral("00000000")) + 12;
-    const int widths[kColumnCount - 1] = {metrics.horizontalAdvance(QStringLiteral("#00000")) + 12,
-                                          metrics.horizontalAdvance(QLatin1Char('x')) * 22, number,
-                                          number, number};
-    for (int c = 0; c < kColumnCount - 1; ++c) setColumnWidth(c, widths[c]);
+    SizeColumns();
     ShowSortIndicator();
+}
+
+void TMemberList::SizeColumns() {
+    // Each column as wide as the window says it starts (the user widens one for more); the
+    // last takes what is left.
+    columns_ = window_ ? window_->ColumnCount() : 0;
+    const int average = fontMetrics().averageCharWidth();
+    for (int c = 0; c + 1 < columns_; ++c)
+        setColumnWidth(c, window_->Column(c).Width * average + 12);
 }
 
 void TMemberList::Detach() {
@@ -98,20 +101,21 @@ void TMemberList::Detach() {
 
 void TMemberList::ShowRows(const std::vector<std::int32_t>& selected, std::int32_t current) {
     if (!model_) return;
-    const int column = currentIndex().isValid() ? currentIndex().column() : kNameColumn;
+    const int column = currentIndex().isValid() ? currentIndex().column() : window_->NameColumn();
     syncing_ = true;
     model_->RowsReplaced();  // drops the selection: put back the one the logic keeps
+    if (window_->ColumnCount() != columns_) SizeColumns();
     QItemSelection selection;
     for (std::size_t i = 0; i < selected.size();) {
         std::size_t j = i;
         while (j + 1 < selected.size() && selected[j + 1] == selected[j] + 1) ++j;
         selection.select(model_->index(selected[i], 0),
-                         model_->index(selected[j], kColumnCount - 1));
+                         model_->index(selected[j], model_->columnCount() - 1));
         i = j + 1;
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (current >= 0 && current < model_->rowCount()) {
-        const QModelIndex at = model_->index(current, column);
+        const QModelIndex at = model_->index(current, std::min(column, model_->columnCount() - 1));
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         scrollTo(at);
     }
@@ -125,9 +129,9 @@ void TMemberList::ShowCells() {
 
 void TMemberList::ShowSortIndicator() {
     if (!window_) return;
-    horizontalHeader()->setSortIndicator(
-        static_cast<int>(window_->Rows().SortColumn()),
-        window_->Rows().Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicator(window_->SortedColumn(), window_->SortedDescending()
+                                                                      ? Qt::DescendingOrder
+                                                                      : Qt::AscendingOrder);
 }
 
 void TMemberList::SendSelection() {
@@ -143,8 +147,8 @@ void TMemberList::SendSelection() {
 // ---- Keys ----
 
 void TMemberList::EditName() {
-    if (!model_ || !currentIndex().isValid()) return;
-    const QModelIndex name = model_->index(currentIndex().row(), kNameColumn);
+    if (!model_ || !window_ || !window_->Editable() || !currentIndex().isValid()) return;
+    const QModelIndex name = model_->index(currentIndex().row(), window_->NameColumn());
     scrollTo(name);
     edit(name);
 }
@@ -159,7 +163,7 @@ void TMemberList::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier && currentIndex().isValid() &&
         state() != EditingState) {
-        emit previewWanted();
+        emit rowEntered();
         return;
     }
     QTableView::keyPressEvent(event);
@@ -177,8 +181,8 @@ void TMemberList::keyboardSearch(const QString& search) {
     const std::int32_t found =
         window_->FindTyped(ToEngineText(typed_), more ? current - 1 : current);
     if (found < 0) return;
-    const QModelIndex at =
-        model_->index(found, currentIndex().isValid() ? currentIndex().column() : kNameColumn);
+    const QModelIndex at = model_->index(
+        found, currentIndex().isValid() ? currentIndex().column() : window_->NameColumn());
     selectionModel()->setCurrentIndex(
         at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(at);
@@ -190,7 +194,7 @@ void TMemberList::startDrag(Qt::DropActions) {
     if (!window_) return;
     const std::uint64_t id = window_->BeginDrag();
     if (id == 0) return;
-    TArchiveWindow* window = window_;
+    TMemberTable* window = window_;
     auto* data = new TMemberDrag([window, id] { return window->DragFiles(id); }, this);
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
@@ -201,7 +205,8 @@ void TMemberList::startDrag(Qt::DropActions) {
 
 bool TMemberList::TakesDrop(const QDropEvent* event) const {
     // Its own drag would add the members to the archive they come from: refused.
-    if (event->source() == this || qobject_cast<const TMemberDrag*>(event->mimeData()))
+    if (!window_ || !window_->Editable() || event->source() == this ||
+        qobject_cast<const TMemberDrag*>(event->mimeData()))
         return false;
     if (!event->mimeData()->hasUrls()) return false;
     for (const QUrl& url : event->mimeData()->urls())
@@ -247,7 +252,7 @@ void TMemberList::dropEvent(QDropEvent* event) {
     event->accept();
     // After the drop has returned to its source: a question or an error box must not keep the
     // other program waiting inside its drag.
-    TArchiveWindow* window = window_;
+    TMemberTable* window = window_;
     QTimer::singleShot(0, this, [window, paths, row] { window->DropFiles(paths, row); });
 }
 

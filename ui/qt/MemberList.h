@@ -1,7 +1,8 @@
-// The archive window's member table on a QTableView: drawn from the window's rows on demand
-// (MemberListModel.h), its selection kept in step with the window's logic both ways, the
-// header's clicks sorting with an indicator, type-ahead on the names whichever column is
-// current, the Name cell edited in place for a rename, members dragged out as files and files
+// A window's member table on a QTableView, the archive window's and the folder window's alike:
+// drawn from the window's rows on demand (MemberListModel.h, MemberTable.h), its selection kept
+// in step with the window's logic both ways, the header's clicks sorting with an indicator,
+// type-ahead on the names whichever column is current, members dragged out as files; in an
+// editable table (the archive window's) the Name cell edited in place for a rename and files
 // dropped in.
 #pragma once
 
@@ -13,7 +14,7 @@
 namespace kelvorn_ui {
 
 class TMemberListModel;
-class TArchiveWindow;
+class TMemberTable;
 
 class TMemberList final : public QTableView {
     Q_OBJECT
@@ -22,10 +23,10 @@ class TMemberList final : public QTableView {
     explicit TMemberList(QWidget* parent);
     // The logic whose rows the table shows (once, before anything is shown); Detach before it
     // goes.
-    void Attach(TArchiveWindow& window);
+    void Attach(TMemberTable& window);
     void Detach();
 
-    // TArchiveView::RowsChanged and CellsChanged.
+    // The view's RowsChanged and CellsChanged (MembersView.h).
     void ShowRows(const std::vector<std::int32_t>& selected, std::int32_t current);
     void ShowCells();
     // F2: the Name cell of the current row edited, whichever column is current.
@@ -33,7 +34,7 @@ class TMemberList final : public QTableView {
 
   signals:
     // Enter on a row.
-    void previewWanted();
+    void rowEntered();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,12 +50,14 @@ class TMemberList final : public QTableView {
     friend class TNameDelegate;
     void SendSelection();
     void ShowSortIndicator();
+    void SizeColumns();
     void Rename(int row, const QString& typed);
     bool TakesDrop(const QDropEvent* event) const;
     void MarkDropRow(int row);
 
-    TArchiveWindow* window_ = nullptr;
+    TMemberTable* window_ = nullptr;
     TMemberListModel* model_ = nullptr;
+    int columns_ = 0;       // as last sized
     bool syncing_ = false;  // the selection is being set from the logic
     QString typed_;         // type-ahead: what was typed within the keyboard's interval
     QElapsedTimer lastTyped_;

@@ -4,59 +4,61 @@
 
 namespace kelvorn_ui {
 
-TMemberListModel::TMemberListModel(const TArchiveRows& rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(&rows) {}
+TMemberListModel::TMemberListModel(const TMemberTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(&table), columns_(table.ColumnCount()) {}
 
 void TMemberListModel::RowsReplaced() {
     beginResetModel();
+    columns_ = table_ ? table_->ColumnCount() : 0;
     endResetModel();
 }
 
 void TMemberListModel::CellsChanged() {
     if (rowCount() == 0) return;
-    emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1),
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columns_ - 1),
                      {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 void TMemberListModel::Detach() {
     beginResetModel();
-    rows_ = nullptr;
+    table_ = nullptr;
+    columns_ = 0;
     endResetModel();
 }
 
 int TMemberListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !rows_ ? 0 : rows_->ShownCount();
+    return parent.isValid() || !table_ ? 0 : table_->ShownCount();
 }
 
 int TMemberListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : columns_;
 }
 
 QVariant TMemberListModel::data(const QModelIndex& index, int role) const {
-    if (!rows_ || !index.isValid() || index.row() >= rows_->ShownCount()) return {};
-    const auto column = static_cast<TColumn>(index.column());
+    if (!table_ || !index.isValid() || index.row() >= table_->ShownCount() ||
+        index.column() >= columns_)
+        return {};
     switch (role) {
         case Qt::DisplayRole:
-            return FromEngineText(rows_->Cell(index.row(), column));
+            return FromEngineText(table_->Cell(index.row(), index.column()));
         case Qt::EditRole:
-            return FromEngineText(rows_->Shown(index.row()).Shown);
+            return FromEngineText(table_->Cell(index.row(), table_->NameColumn()));
         case Qt::ToolTipRole: {
-            const std::string& findings = rows_->FindingsOf(rows_->Shown(index.row()).Index);
-            return findings.empty() ? QVariant() : QVariant(FromEngineText(findings));
+            const std::string tip = table_->Tip(index.row());
+            return tip.empty() ? QVariant() : QVariant(FromEngineText(tip));
         }
         case Qt::TextAlignmentRole:
-            if (column == TColumn::Name || column == TColumn::State)
-                return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant(
+                (table_->Column(index.column()).AlignRight ? Qt::AlignRight : Qt::AlignLeft) |
+                Qt::AlignVCenter);
         default:
             return {};
     }
 }
 
 QVariant TMemberListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromUtf8(ColumnTitle(static_cast<TColumn>(section)));
+    if (!table_ || orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
+    if (role == Qt::DisplayRole) return FromEngineText(table_->Column(section).Title);
     if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
@@ -64,7 +66,8 @@ QVariant TMemberListModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags TMemberListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (index.column() == static_cast<int>(TColumn::Name)) f |= Qt::ItemIsEditable;
+    if (table_ && table_->Editable() && index.column() == table_->NameColumn())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

@@ -1,12 +1,12 @@
-// The archive window's member table as Qt's item views read it: each cell made from the rows of
-// the window's logic (ArchiveRows.h) when the view asks for it, so 100,000 entries cost only
-// the rows on screen. Nothing is copied: the model answers for whatever the rows hold now, and
-// the window tells it when they changed.
+// A window's member table as Qt's item views read it: each cell made from the window's rows
+// (MemberTable.h) when the view asks for it, so 100,000 entries cost only the rows on screen.
+// Nothing is copied: the model answers for whatever the rows hold now, and the window tells it
+// when they changed.
 #pragma once
 
 #include <QAbstractTableModel>
 
-#include "ArchiveRows.h"
+#include "MemberTable.h"
 
 namespace kelvorn_ui {
 
@@ -14,9 +14,10 @@ class TMemberListModel final : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    TMemberListModel(const TArchiveRows& rows, QObject* parent);
+    TMemberListModel(const TMemberTable& table, QObject* parent);
 
-    // The rows shown changed in number or order: views drop their selection (put it back).
+    // The rows shown changed in number, order or columns: views drop their selection (put it
+    // back).
     void RowsReplaced();
     // Cells changed in place (lengths and states from the background check).
     void CellsChanged();
@@ -25,14 +26,15 @@ class TMemberListModel final : public QAbstractTableModel {
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
-    // Display: the cell's text. ToolTip: the row's findings. Edit: the name as shown (the Name
-    // column is the one that can be edited: F2 renames).
+    // Display: the cell's text. ToolTip: the row's findings. Edit: the name as shown (in an
+    // editable table the name's column can be edited: F2 renames).
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   private:
-    const TArchiveRows* rows_;
+    const TMemberTable* table_;
+    int columns_ = 0;  // as the view was last told
 };
 
 }  // namespace kelvorn_ui

@@ -1,9 +1,9 @@
 // Program start (Qt): the engine's state, the application object, the main window and the
 // options dialog, the event loop; the engine's state is released at the end. Qt's own options
-// pass through to the application object; what is left is "[--names ENC] [ARCHIVE]". With an
-// archive, the archive window shows it alone (the main window and the options dialog are made
-// but stay hidden, and closing the archive window ends the program); without one, the main
-// window shows.
+// pass through to the application object; what is left is "[--names ENC] [ARCHIVE | FOLDER]".
+// With an archive, the archive window shows it alone, with a folder the folder window shows
+// every archive under it alone (the main window and the options dialog are made but stay
+// hidden, and closing the window ends the program); without either, the main window shows.
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -13,6 +13,7 @@
 
 #include "ArchiveForm.h"
 #include "ArchiveOpening.h"
+#include "FolderForm.h"
 #include "ProgramIdentity.h"
 #include "ProgramWindows.h"
 #include "Unit1.h"
@@ -48,16 +49,20 @@ int main(int argc, char* argv[]) {
         QSocketNotifier interrupted(JFLFile::platform::InterruptNotice(), QSocketNotifier::Read);
         QObject::connect(&interrupted, &QSocketNotifier::activated, Form1, [] {
             for (kelvorn_ui::TArchiveForm* form : kelvorn_ui::ArchiveWindows()) form->close();
+            for (kelvorn_ui::TFolderForm* form : kelvorn_ui::FolderWindows()) form->close();
             Form1->close();
         });
         if (arguments.Archive)
             kelvorn_ui::OpenArchiveWindow(*arguments.Archive);
+        else if (arguments.Folder)
+            kelvorn_ui::OpenFolderWindow(*arguments.Folder);
         else
             Form1->show();
         exitCode = QApplication::exec();
         // Archive windows still open when the program ends (Abort in an error box) go before
         // the windows whose options they read.
         qDeleteAll(kelvorn_ui::ArchiveWindows());
+        qDeleteAll(kelvorn_ui::FolderWindows());
         JFLFile::ResetJFLEngine();  // nothing bound to the windows outlives them
     }
     return exitCode;

@@ -73,6 +73,13 @@ bool PickExtractFolder(HWND owner, std::string& path) {
     return true;
 }
 
+bool PickGameFolder(HWND owner, std::string& path) {
+    std::wstring folder;
+    if (!RunFolderPicker(owner, Title(TArchivePicker::GameFolder).c_str(), folder)) return false;
+    path = NarrowUtf8(folder);
+    return true;
+}
+
 bool PickArchiveFile(HWND owner, std::string& path) {
     return PickOne(owner, TArchivePicker::OpenArchive, ArchivesFilter(), path);
 }

@@ -1,6 +1,6 @@
-// The archive window's dialogs and boxes on Win32, with UTF-8 text: its pickers, the error box,
-// its questions as task dialogs, the refusal box and the About box, in the words both toolkits
-// share (ViewRules.h).
+// The windows' dialogs and boxes on Win32, with UTF-8 text: the pickers of the archive window and
+// the folder window, the error box, the archive window's questions as task dialogs, the refusal
+// box and the About box, in the words both toolkits share (ViewRules.h).
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ bool PickExtractFolder(HWND owner, std::string& path);
 bool PickArchiveFile(HWND owner, std::string& path);
 bool PickFilesToAdd(HWND owner, std::vector<std::string>& paths);
 bool PickReplacementFile(HWND owner, std::string& path);
+// The folder window's: a game folder to open.
+bool PickGameFolder(HWND owner, std::string& path);
 
 // The error box of the main window (ShowNativeErrorBox) for UTF-8 text; true for Abort.
 bool ShowErrorBoxUtf8(HWND owner, const std::string& text);

@@ -29,9 +29,6 @@ constexpr UINT kDropped = WM_APP + 3;    // files were dropped on the table
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 500;
 
-constexpr int kMargin = 6;
-constexpr int kSplitterWidth = 6;
-constexpr int kLeastPart = 120;  // the narrowest the table or the preview becomes
 constexpr SIZE kStartSize{920, 620};
 
 bool IsEditControl(HWND control) {
@@ -52,8 +49,8 @@ void RegisterOnce(WNDPROC procedure) {
 
 TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(NameEncodingChoices()) {
     RegisterOnce(&TArchiveForm::Procedure);
-    menu_ = CreateArchiveMenu(encodings_);
-    keys_ = CreateArchiveKeys();
+    menu_ = CreateMenuBar(ArchiveWindowMenus(), encodings_);
+    keys_ = CreateKeys(ArchiveWindowMenus());
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     constexpr DWORD exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     RECT frame{0, 0, kStartSize.cx, kStartSize.cy};
@@ -80,8 +77,10 @@ TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(Name
     // The logic before the table, which draws from its rows; it shows only the caption and the
     // status bar until the message loop runs.
     logic_ = std::make_unique<TArchiveWindow>(*this, setup_.Options);
-    list_ = std::make_unique<TMemberList>(w, kListId, logic_->Rows());
+    list_ = std::make_unique<TMemberList>(w, kListId, *logic_);
     preview_ = std::make_unique<TPreviewPane>(w, kPreviewFirstId);
+    layout_ = std::make_unique<TPaneLayout>(w, filterLabel_, filter_, list_->Handle(), *preview_,
+                                            status_, 0.62);
 
     dropTarget_ = new TFileDropTarget(
         [this] {
@@ -96,7 +95,7 @@ TArchiveForm::TArchiveForm(const TSetup& setup) : setup_(setup), encodings_(Name
         });
     ::RegisterDragDrop(list_->Handle(), dropTarget_);
 
-    Layout();
+    layout_->Layout();
     ::SetTimer(w, kTickTimer, kTickMilliseconds, nullptr);
     MarkNamesChoice(menu_, encodings_.size(), 0);
     ::SetFocus(list_->Handle());
@@ -106,6 +105,7 @@ TArchiveForm::~TArchiveForm() {
     logic_.reset();  // its worker stops first: nothing is posted to the window after this
     if (list_ && ::IsWindow(list_->Handle())) ::RevokeDragDrop(list_->Handle());
     if (dropTarget_) dropTarget_->Release();
+    layout_.reset();
     preview_.reset();
     list_.reset();
     if (HWND w = window_.exchange(nullptr)) ::DestroyWindow(w);
@@ -136,7 +136,7 @@ bool TArchiveForm::TakeMessage(MSG& message) {
 
 LRESULT CALLBACK TArchiveForm::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TArchiveForm* self = FormOf<TArchiveForm>(window, message, lParam);
-    if (!self || !self->logic_ || !self->list_ || !self->preview_) {
+    if (!self || !self->logic_ || !self->list_ || !self->preview_ || !self->layout_) {
         if (message == WM_CLOSE) return 0;  // not before it is whole
         return ::DefDlgProcW(window, message, wParam, lParam);
     }
@@ -150,6 +150,7 @@ LRESULT CALLBACK TArchiveForm::Procedure(HWND window, UINT message, WPARAM wPara
 
 LRESULT TArchiveForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND w = window_;
+    if (LRESULT result; layout_->Message(message, wParam, lParam, result)) return result;
     switch (message) {
         case kWake:
             logic_->RunPosted();
@@ -170,52 +171,16 @@ LRESULT TArchiveForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             return Notify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_SIZE:
             ::SendMessageW(status_, WM_SIZE, 0, 0);
-            Layout();
+            layout_->Layout();
             return 0;
-        case WM_GETMINMAXINFO: {
-            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = {2 * kLeastPart + 120, 300};
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = TPaneLayout::LeastSize();
             return 0;
-        }
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) logic_->Activated();
             break;  // DefDlgProc puts the focus back where it was
         case WM_TIMER:
             if (wParam == kTickTimer) logic_->Tick();
-            return 0;
-        case WM_SETCURSOR: {
-            POINT at;
-            ::GetCursorPos(&at);
-            ::ScreenToClient(w, &at);
-            if (reinterpret_cast<HWND>(wParam) == w && InSplitter(at)) {
-                ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
-                return TRUE;
-            }
-            break;
-        }
-        case WM_LBUTTONDOWN: {
-            const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            if (InSplitter(at)) {
-                splitting_ = true;
-                ::SetCapture(w);
-            }
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (splitting_) {
-                RECT client;
-                ::GetClientRect(w, &client);
-                const int x = static_cast<short>(LOWORD(lParam));
-                if (client.right > 0) split_ = static_cast<double>(x) / client.right;
-                Layout();
-            }
-            return 0;
-        case WM_LBUTTONUP:
-        case WM_CAPTURECHANGED:
-            if (splitting_) {
-                splitting_ = false;
-                if (message == WM_LBUTTONUP) ::ReleaseCapture();
-            }
             return 0;
         case WM_CLOSE:
             logic_->CloseWindow();
@@ -256,7 +221,7 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
                 logic_->ClearFilter();
             return;
         default:
-            if (const std::optional<TMenuCommand> command = CommandOf(id))
+            if (const std::optional<TMenuCommand> command = CommandOf(ArchiveWindowMenus(), id))
                 logic_->Run(*command);
             else if (id >= kNamesFirst && id < kNamesFirst + encodings_.size())
                 logic_->SetNames(encodings_[id - kNamesFirst]);
@@ -289,7 +254,7 @@ LRESULT TArchiveForm::Notify(const NMHDR& header) {
             return 0;
         case LVN_COLUMNCLICK:
             SyncSelection();
-            logic_->SortBy(TMemberList::ColumnAt(reinterpret_cast<NMLISTVIEW*>(any)->iSubItem));
+            logic_->SortByColumn(list_->ColumnAt(reinterpret_cast<NMLISTVIEW*>(any)->iSubItem));
             return 0;
         case LVN_BEGINDRAG:
             DragOut();
@@ -341,51 +306,6 @@ void TArchiveForm::DragOut() {
     draggingOut_ = false;
 }
 
-// ---- Layout ----
-
-bool TArchiveForm::InSplitter(POINT at) const {
-    RECT list;
-    ::GetWindowRect(list_->Handle(), &list);
-    ::MapWindowPoints(HWND_DESKTOP, window_, reinterpret_cast<POINT*>(&list), 2);
-    return at.x >= list.right && at.x < list.right + kSplitterWidth && at.y >= list.top &&
-           at.y < list.bottom;
-}
-
-void TArchiveForm::Layout() {
-    const HWND w = window_;
-    if (!w || !list_ || !preview_) return;
-    RECT client, status;
-    ::GetClientRect(w, &client);
-    ::GetWindowRect(status_, &status);
-    const int statusHeight = status.bottom - status.top;
-
-    HDC dc = ::GetDC(w);
-    HGDIOBJ old = ::SelectObject(dc, WindowFont());
-    TEXTMETRICW metrics{};
-    ::GetTextMetricsW(dc, &metrics);
-    SIZE label{};
-    ::GetTextExtentPoint32W(dc, L"Filter:", 7, &label);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(w, dc);
-
-    const int fieldHeight = metrics.tmHeight + 8;
-    const int width = client.right;
-    ::MoveWindow(filterLabel_, kMargin, kMargin, label.cx + 4, fieldHeight, TRUE);
-    const int fieldLeft = kMargin + label.cx + 8;
-    ::MoveWindow(filter_, fieldLeft, kMargin, std::max(40, width - fieldLeft - kMargin),
-                 fieldHeight, TRUE);
-
-    const int top = kMargin + fieldHeight + kMargin;
-    const int bottom = std::max(top + 20, static_cast<int>(client.bottom) - statusHeight - kMargin);
-    const int room = width - 2 * kMargin - kSplitterWidth;
-    int listWidth = static_cast<int>(room * split_);
-    listWidth = std::clamp(listWidth, std::min(kLeastPart, room / 2),
-                           std::max(room - kLeastPart, room / 2));
-    ::MoveWindow(list_->Handle(), kMargin, top, listWidth, bottom - top, TRUE);
-    const int previewLeft = kMargin + listWidth + kSplitterWidth;
-    preview_->Place(RECT{previewLeft, top, width - kMargin, bottom});
-}
-
 // ---- TArchiveView ----
 
 void TArchiveForm::WakeUp() {
@@ -400,7 +320,6 @@ void TArchiveForm::RowsChanged(const std::vector<std::int32_t>& selected, std::i
     if (!list_) return;
     selectionPosted_ = false;  // the logic's selection is the one shown now
     list_->ShowRows(selected, current);
-    list_->ShowSort(logic_->Rows().SortColumn(), logic_->Rows().Descending());
 }
 
 void TArchiveForm::CellsChanged() {

@@ -14,6 +14,7 @@
 #include "ArchiveWindow.h"
 #include "MemberDrag.h"
 #include "MemberList.h"
+#include "PaneLayout.h"
 #include "PreviewPane.h"
 #include "WindowsHeaders.h"
 
@@ -74,11 +75,9 @@ class TArchiveForm final : public TArchiveView {
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(WORD id, WORD code, HWND control);
     LRESULT Notify(const NMHDR& header);
-    void Layout();
     // The selection the list shows, told to the logic now if a change is still on its way.
     void SyncSelection();
     void DragOut();
-    bool InSplitter(POINT client) const;
 
     TSetup setup_;
     std::atomic<HWND> window_{nullptr};
@@ -88,10 +87,9 @@ class TArchiveForm final : public TArchiveView {
     std::vector<std::string> encodings_;
     std::unique_ptr<TMemberList> list_;
     std::unique_ptr<TPreviewPane> preview_;
+    std::unique_ptr<TPaneLayout> layout_;
     TFileDropTarget* dropTarget_ = nullptr;
 
-    double split_ = 0.62;  // the table's share of the width
-    bool splitting_ = false;
     bool settingFilter_ = false;    // SetFilterText is changing the field
     bool selectionPosted_ = false;  // a change of the list's selection waits to be told
     bool draggingOut_ = false;

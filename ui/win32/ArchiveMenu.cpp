@@ -1,6 +1,5 @@
 #include "ArchiveMenu.h"
 
-#include "ArchiveWindow.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {
@@ -42,7 +41,7 @@ WORD VirtualKey(const TShortcut& shortcut) {
 }
 
 void AddKey(std::vector<ACCEL>& keys, const TMenuItem& item) {
-    if (item.Shortcut.Key == TKeyName::None) return;
+    if (item.Shortcut.Key == TKeyName::None || item.Shortcut.TableKey) return;
     const BYTE flags = static_cast<BYTE>(FVIRTKEY | (item.Shortcut.Control ? FCONTROL : 0) |
                                          (item.Shortcut.Shift ? FSHIFT : 0));
     keys.push_back({flags, VirtualKey(item.Shortcut), CommandId(item.Command)});
@@ -50,23 +49,23 @@ void AddKey(std::vector<ACCEL>& keys, const TMenuItem& item) {
 
 }  // namespace
 
-std::optional<TMenuCommand> CommandOf(WORD id) {
+std::optional<TMenuCommand> CommandOf(const TWindowMenus& menus, WORD id) {
     // Whatever the table holds, in whatever order the commands come.
     const auto named = [id](const TMenuItem& item) {
         return item.Command != TMenuCommand::Separator &&
                item.Command != TMenuCommand::NamesChoices && CommandId(item.Command) == id;
     };
-    for (const TMenu& menu : ArchiveMenus())
+    for (const TMenu& menu : menus.Menus)
         for (const TMenuItem& item : menu.Items)
             if (named(item)) return item.Command;
-    for (const TMenuItem& item : ArchiveKeysWithoutItem())
+    for (const TMenuItem& item : menus.KeysWithoutItem)
         if (named(item)) return item.Command;
     return std::nullopt;
 }
 
-HMENU CreateArchiveMenu(const std::vector<std::string>& encodings) {
+HMENU CreateMenuBar(const TWindowMenus& menus, const std::vector<std::string>& encodings) {
     HMENU bar = ::CreateMenu();
-    for (const TMenu& menu : ArchiveMenus()) {
+    for (const TMenu& menu : menus.Menus) {
         HMENU popup = ::CreatePopupMenu();
         for (const TMenuItem& item : menu.Items) {
             if (item.Command == TMenuCommand::Separator)
@@ -89,11 +88,15 @@ void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice) {
                          static_cast<UINT>(kNamesFirst + choice), MF_BYCOMMAND);
 }
 
-HACCEL CreateArchiveKeys() {
+void TickItem(HMENU menu, TMenuCommand command, bool ticked) {
+    ::CheckMenuItem(menu, CommandId(command), MF_BYCOMMAND | (ticked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+HACCEL CreateKeys(const TWindowMenus& menus) {
     std::vector<ACCEL> keys;
-    for (const TMenu& menu : ArchiveMenus())
+    for (const TMenu& menu : menus.Menus)
         for (const TMenuItem& item : menu.Items) AddKey(keys, item);
-    for (const TMenuItem& item : ArchiveKeysWithoutItem()) AddKey(keys, item);
+    for (const TMenuItem& item : menus.KeysWithoutItem) AddKey(keys, item);
     return ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 

@@ -1,6 +1,7 @@
-// The archive window's menu bar and its keys on Win32, made from the table both toolkits share
-// (core/ArchiveMenus.h): Archive, Edit, View (Names, a radio group of the encodings) and Help,
-// with an accelerator for every key the table names.
+// A window's menu bar and its keys on Win32, the archive window's and the folder window's, made
+// from the tables both toolkits share (core/ArchiveMenus.h): the menus with View > Names as a
+// radio group of the encodings and items with a tick where the table has them, and an
+// accelerator for every key the table names (but those the table control takes itself).
 #pragma once
 
 #include <optional>
@@ -19,16 +20,19 @@ constexpr WORD kNamesFirst = 300;
 constexpr WORD CommandId(TMenuCommand command) {
     return static_cast<WORD>(kFirstCommand + static_cast<WORD>(command));
 }
-// The command a WM_COMMAND id stands for; none for ids that are no command's.
-std::optional<TMenuCommand> CommandOf(WORD id);
+// The command of the window's menus a WM_COMMAND id stands for; none for ids that are no
+// command's.
+std::optional<TMenuCommand> CommandOf(const TWindowMenus& menus, WORD id);
 
 // The menu bar, with View > Names offering `encodings` ("" is "As stored").
-HMENU CreateArchiveMenu(const std::vector<std::string>& encodings);
+HMENU CreateMenuBar(const TWindowMenus& menus, const std::vector<std::string>& encodings);
 // Puts the radio mark on the Names item at `choice` (its place in the encodings).
 void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice);
+// Ticks the item of the command, or takes its tick away.
+void TickItem(HMENU menu, TMenuCommand command, bool ticked);
 
 // The keys. The caller destroys the table.
-HACCEL CreateArchiveKeys();
+HACCEL CreateKeys(const TWindowMenus& menus);
 // Whether the key message is one that an edit field takes for itself (Delete, Insert, Ctrl+A),
 // so that it goes to the field and not to the table's command when a field has the focus.
 bool IsEditingKey(const MSG& message);

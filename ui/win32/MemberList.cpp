@@ -11,53 +11,23 @@ namespace kelvorn_ui {
 
 namespace {
 
-struct TColumnLook {
-    TColumn column;
-    int width;
-    int format;
-};
-// By column index: the Name first, as the item's label; kShownOrder puts "#" before it.
-const TColumnLook kColumns[] = {
-    {TColumn::Name, 160, LVCFMT_LEFT},   {TColumn::Index, 48, LVCFMT_RIGHT},
-    {TColumn::Length, 66, LVCFMT_RIGHT}, {TColumn::Stored, 66, LVCFMT_RIGHT},
-    {TColumn::Offset, 66, LVCFMT_RIGHT}, {TColumn::State, 150, LVCFMT_LEFT},
-};
-int kShownOrder[] = {1, 0, 2, 3, 4, 5};
-static_assert(std::size(kColumns) == kColumnCount && std::size(kShownOrder) == kColumnCount);
-
-int IndexOf(TColumn column) {
-    for (int i = 0; i < kColumnCount; ++i)
-        if (kColumns[i].column == column) return i;
-    return 0;
-}
-
 constexpr UINT_PTR kSubclassId = 1;
 // Findings can run to several lines: the tooltip wraps at this width.
 constexpr int kTipWidth = 480;
 
 }  // namespace
 
-TMemberList::TMemberList(HWND parent, int id, const TArchiveRows& rows) : rows_(rows) {
+TMemberList::TMemberList(HWND parent, int id, const TMemberTable& table) : table_(table) {
     list_ =
         ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                              LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                              LVS_SHOWSELALWAYS | (table.Editable() ? LVS_EDITLABELS : 0),
                           0, 0, 100, 100, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
     ::SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                    LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP);
-    for (int i = 0; i < kColumnCount; ++i) {
-        const std::wstring title = WidenUtf8(ColumnTitle(kColumns[i].column));
-        LVCOLUMNW c{};
-        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-        c.fmt = kColumns[i].format;
-        c.cx = kColumns[i].width;
-        c.pszText = const_cast<wchar_t*>(title.c_str());
-        ::SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
-    }
-    ::SendMessageW(list_, LVM_SETCOLUMNORDERARRAY, kColumnCount,
-                   reinterpret_cast<LPARAM>(kShownOrder));
+    MakeColumns();
 
     // The findings' tooltip: one tool, the whole list, whose text is asked for each time it
     // shows; it is taken down when the pointer moves to another row.
@@ -83,13 +53,48 @@ TMemberList::~TMemberList() {
     if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
 }
 
-TColumn TMemberList::ColumnAt(int index) {
-    return index >= 0 && index < kColumnCount ? kColumns[index].column : TColumn::Name;
+void TMemberList::MakeColumns() {
+    const auto header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
+    while (::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) > 0)
+        ::SendMessageW(list_, LVM_DELETECOLUMN, 0, 0);
+    // The name first, as the item's label; the others after it in the table's order, and the
+    // order shown the table's.
+    const int count = table_.ColumnCount();
+    columns_.assign(1, table_.NameColumn());
+    for (int c = 0; c < count; ++c)
+        if (c != table_.NameColumn()) columns_.push_back(c);
+    TEXTMETRICW metrics{};
+    HDC dc = ::GetDC(list_);
+    HGDIOBJ old = ::SelectObject(dc, WindowFont());
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list_, dc);
+    std::vector<int> order(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const TTableColumn look = table_.Column(columns_[i]);
+        const std::wstring title = WidenUtf8(look.Title);
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        c.fmt = look.AlignRight ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        c.cx = look.Width * metrics.tmAveCharWidth + 12;
+        c.pszText = const_cast<wchar_t*>(title.c_str());
+        ::SendMessageW(list_, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&c));
+        order[static_cast<std::size_t>(columns_[i])] = static_cast<int>(i);
+    }
+    ::SendMessageW(list_, LVM_SETCOLUMNORDERARRAY, order.size(),
+                   reinterpret_cast<LPARAM>(order.data()));
+}
+
+int TMemberList::ColumnAt(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < columns_.size()
+               ? columns_[static_cast<std::size_t>(index)]
+               : table_.NameColumn();
 }
 
 void TMemberList::ShowRows(const std::vector<std::int32_t>& selected, std::int32_t current) {
     applying_ = true;
-    const std::int32_t count = rows_.ShownCount();
+    if (static_cast<std::size_t>(table_.ColumnCount()) != columns_.size()) MakeColumns();
+    const std::int32_t count = table_.ShownCount();
     ::SendMessageW(list_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -115,6 +120,7 @@ void TMemberList::ShowRows(const std::vector<std::int32_t>& selected, std::int32
         ::SendMessageW(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(current), FALSE);
     }
     ::InvalidateRect(list_, nullptr, FALSE);
+    ShowSort();
     applying_ = false;
 }
 
@@ -122,15 +128,16 @@ void TMemberList::Redraw() {
     ::InvalidateRect(list_, nullptr, FALSE);
 }
 
-void TMemberList::ShowSort(TColumn column, bool descending) {
+void TMemberList::ShowSort() {
     const auto header = reinterpret_cast<HWND>(::SendMessageW(list_, LVM_GETHEADER, 0, 0));
-    const int sorted = IndexOf(column);
-    for (int i = 0; i < kColumnCount; ++i) {
+    const bool descending = table_.SortedDescending();
+    for (int i = 0; i < static_cast<int>(columns_.size()); ++i) {
         HDITEMW item{};
         item.mask = HDI_FORMAT;
         ::SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (i == sorted) item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
+        if (ColumnAt(i) == table_.SortedColumn())
+            item.fmt |= descending ? HDF_SORTDOWN : HDF_SORTUP;
         ::SendMessageW(header, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
 }
@@ -180,15 +187,15 @@ void TMemberList::FillCell(NMLVDISPINFOW& info) const {
     LVITEMW& item = info.item;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
     item.pszText[0] = L'\0';
-    if (item.iItem < 0 || item.iItem >= rows_.ShownCount()) return;
-    const std::wstring text = WidenUtf8(rows_.Cell(item.iItem, ColumnAt(item.iSubItem)));
+    if (item.iItem < 0 || item.iItem >= table_.ShownCount()) return;
+    const std::wstring text = WidenUtf8(table_.Cell(item.iItem, ColumnAt(item.iSubItem)));
     ::lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
 }
 
 void TMemberList::FillTip(NMTTDISPINFOW& info) {
     tipText_.clear();
-    if (tipRow_ >= 0 && tipRow_ < rows_.ShownCount())
-        tipText_ = WidenUtf8(WithCrLf(rows_.FindingsOf(rows_.Shown(tipRow_).Index)));
+    if (tipRow_ >= 0 && tipRow_ < table_.ShownCount())
+        tipText_ = WidenUtf8(WithCrLf(table_.Tip(tipRow_)));
     info.lpszText = tipText_.data();
     info.szText[0] = L'\0';
     info.hinst = nullptr;

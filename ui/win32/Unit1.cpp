@@ -20,6 +20,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"KelvornForm1";
 constexpr int kFirstId = 100;          // clear of IDOK and IDCANCEL, which Return and Escape send
 constexpr WORD kOpenArchiveKey = 90;   // Ctrl+O, clear of the controls' ids
+constexpr WORD kOpenFolderKey = 91;    // Ctrl+Shift+O
 constexpr UINT kDropped = WM_APP + 1;  // .jfl files were dropped on the window
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
@@ -89,8 +90,9 @@ TForm1::TForm1() {
     log_ = std::make_unique<TEditLogPane>(Progress);
     overall_ = std::make_unique<TNativeProgressBar>(pb_overall);
     perFile_ = std::make_unique<TNativeProgressBar>(pb_particular);
-    ACCEL open{FVIRTKEY | FCONTROL, 'O', kOpenArchiveKey};
-    keys_ = ::CreateAcceleratorTableW(&open, 1);
+    ACCEL open[] = {{FVIRTKEY | FCONTROL, 'O', kOpenArchiveKey},
+                    {FVIRTKEY | FCONTROL | FSHIFT, 'O', kOpenFolderKey}};
+    keys_ = ::CreateAcceleratorTableW(open, static_cast<int>(std::size(open)));
     // Files dragged onto the window: the .jfl among them open in archive windows.
     dropTarget_ = new TFileDropTarget([] { return true; },
                                       [this](std::vector<std::wstring> paths, POINT) {
@@ -118,6 +120,8 @@ LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPA
                 self->Clicked(reinterpret_cast<HWND>(lParam));
             else if (self && HIWORD(wParam) == 1 && LOWORD(wParam) == kOpenArchiveKey)
                 self->PickArchiveToOpen();
+            else if (self && HIWORD(wParam) == 1 && LOWORD(wParam) == kOpenFolderKey)
+                self->PickFolderToOpen();
             return 0;  // Return and Escape (IDOK, IDCANCEL) do nothing here
         case kDropped:
             if (self) self->OpenDroppedArchives();
@@ -159,6 +163,11 @@ void TForm1::Clicked(HWND control) {
 void TForm1::PickArchiveToOpen() {
     std::string path;
     if (OpenArchiveWindow && PickArchiveFile(window_, path)) OpenArchiveWindow(path);
+}
+
+void TForm1::PickFolderToOpen() {
+    std::string path;
+    if (OpenFolderWindow && PickGameFolder(window_, path)) OpenFolderWindow(path);
 }
 
 void TForm1::OpenDroppedArchives() {

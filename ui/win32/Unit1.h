@@ -1,7 +1,7 @@
 // The main window on the native Win32 controls: the two path fields, Pack and Unpack, the
 // pickers, the log pane with "save log" and "delete log", the two progress bars and
 // "Options...". A view over WindowLogic.h, which holds what each handler does. Ctrl+O and a
-// .jfl dropped on it open the archive window.
+// .jfl dropped on it open the archive window, Ctrl+Shift+O the folder window.
 #pragma once
 
 #include <functional>
@@ -22,10 +22,12 @@ class TForm1 final : public kelvorn_ui::TMainView {
     TForm1& operator=(const TForm1&) = delete;
 
     HWND Handle() const { return window_; }
-    // The window's keys (Ctrl+O), for the message loop.
+    // The window's keys (Ctrl+O, Ctrl+Shift+O), for the message loop.
     HACCEL Keys() const { return keys_; }
     // Opens an archive (a UTF-8 path) in an archive window: Ctrl+O's choice, a dropped .jfl.
     std::function<void(const std::string&)> OpenArchiveWindow;
+    // Opens a game folder (a UTF-8 path) in a folder window: Ctrl+Shift+O's choice.
+    std::function<void(const std::string&)> OpenFolderWindow;
 
     // The components, in tab order.
     HWND btn_dir, btn_file, btn_pack, btn_unpack, btn_checkJFL, GroupBox1, Label1, Label2,
@@ -53,6 +55,7 @@ class TForm1 final : public kelvorn_ui::TMainView {
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Clicked(HWND control);
     void PickArchiveToOpen();
+    void PickFolderToOpen();
     void OpenDroppedArchives();
 
     HWND window_ = nullptr;

@@ -1,8 +1,8 @@
-// Program start on Windows: `kelvorn.exe [--names ENCODING] [ARCHIVE]`, the arguments read as
-// UTF-8 from the wide command line. The engine's state, the main window and the options dialog,
-// and with an archive the archive window alone (the main window hidden: closing the archive
-// window ends the program); the message loop; the engine's state is released at the end. A bad
-// argument is said in a message box, exit code 2.
+// Program start on Windows: `kelvorn.exe [--names ENCODING] [ARCHIVE | FOLDER]`, the arguments
+// read as UTF-8 from the wide command line. The engine's state, the main window and the options
+// dialog, and with an archive the archive window alone, with a folder the folder window alone
+// (the main window hidden: closing the window ends the program); the message loop; the engine's
+// state is released at the end. A bad argument is said in a message box, exit code 2.
 #include <cstdlib>
 
 #include "ProgramWindows.h"
@@ -26,6 +26,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     {
         kelvorn_ui::TProgramWindows windows(parsed.Names);
         if (parsed.Archive) windows.OpenArchiveWindow(*parsed.Archive, true);
+        if (parsed.Folder) windows.OpenFolderWindow(*parsed.Folder, true);
         exitCode = windows.Run();
         JFLFile::ResetJFLEngine();  // nothing bound to the windows outlives them
     }

@@ -213,6 +213,19 @@ bool CanListDirectory(const std::string& path);
 bool EnumerateDirectory(
     const std::string& path,
     const std::function<void(const std::string& name, bool isDirectory)>& visit);
+// What a folder's entry is, for a walk down a tree that must not leave it through a link.
+enum class TFolderEntry {
+    File,          // a file, or a link to one: read through it
+    Folder,        // a folder of the tree
+    LinkToFolder,  // a symbolic link to a folder (on Windows also a junction): not followed
+    Other,         // a pipe, a device, a socket, a link that leads nowhere
+};
+// Calls visit(name, kind) for each entry of the folder, in the order the file system delivers
+// them, "." and ".." left out. Returns false, with err the platform's error number, when the
+// folder cannot be listed.
+bool EnumerateFolder(const std::string& path,
+                     const std::function<void(const std::string& name, TFolderEntry kind)>& visit,
+                     int& err);
 
 // Raises the run-time I/O error for a platform error number, naming the file concerned.
 [[noreturn]] void RaiseInOutError(int err, const std::string& path);

@@ -309,7 +309,10 @@ TEST(WindowArguments, TakeAnArchiveAndANamesEncoding) {
          "",
          "Unknown encoding for names: \"nonsense\""},
         {{"--what", "g.jfl"}, std::nullopt, "", "Unknown option \"--what\""},
-        {{"a.jfl", "b.jfl"}, "a.jfl", "", "One archive at a time: \"b.jfl\" is one too many"},
+        {{"a.jfl", "b.jfl"},
+         "a.jfl",
+         "",
+         "One archive or folder at a time: \"b.jfl\" is one too many"},
     };
     for (const auto& c : cases) {
         const TWindowArguments parsed = ParseWindowArguments(c.args);

@@ -12,44 +12,17 @@
 # ImageMagick, dbus-run-session or pyatspi is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tools=$(cd "$here/../../tools" && pwd)
-. "$here/../../tools/window-drive.sh"
 kelvorn=$(realpath "$1")
 cli=$(realpath "$2")
 source_exe=$(realpath "$3")
 target_exe=$(realpath "$4")
 work=$(realpath -m "$5")
-
-skip() { echo "archive-window-test: skipped, $*"; exit 77; }
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed (dbus)"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+NAME=archive-window-test
+. "$here/driven-session.sh"
 for tool in xdg-open update-mime-database mimetype flock; do
   command -v "$tool" >/dev/null ||
     { echo "archive-window-test: $tool is missing (scripts/debian-packages.txt)" >&2; exit 1; }
 done
-# The window and the reader of its table meet on one session bus: the rest runs inside one.
-# A runtime folder of its own too: the accessibility bus's socket lives there (without one,
-# in ~/.cache for every session), and tests that ran at once met on one socket.
-if [ -z "${ARCHIVE_WINDOW_TEST_SESSION:-}" ]; then
-  runtime=$(mktemp -d)
-  status=0
-  env ARCHIVE_WINDOW_TEST_SESSION=1 XDG_RUNTIME_DIR="$runtime" \
-    dbus-run-session -- "$0" "$@" || status=$?
-  rm -rf "$runtime"
-  exit "$status"
-fi
-
-fail() {
-  echo "archive-window-test: $*" >&2
-  screenshot "$work/failure.png" 2>/dev/null || true
-  [ -s "$work/kelvorn.err" ] && sed 's/^/kelvorn: /' "$work/kelvorn.err" >&2
-  [ -s "$work/atspi.err" ] && tail -n 5 "$work/atspi.err" | sed 's/^/atspi-table: /' >&2
-  exit 1
-}
-step() { echo "archive-window-test: $*"; }
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -97,63 +70,12 @@ printf '[Default Applications]\napplication/x-kelvorn-test=kelvorn-test-editor.d
 [ "$(xdg-mime query default application/x-kelvorn-test)" = kelvorn-test-editor.desktop ] ||
   fail "the test file type has no associated program"
 
-xvfb_start || skip "no virtual display"
-pids=()
-holder=
-# The accessibility bus for the whole test, started now rather than on demand: started by the
-# first reader, it may go with it and leave the next one without a bus.
-if [ -x /usr/libexec/at-spi-bus-launcher ]; then
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-  pids+=($!)
-fi
-trap 'kill "${pids[@]}" $holder 2>/dev/null || true; xvfb_stop' EXIT
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_session
 
 # ---- Helpers ----
-window_pid=
-# Starts `kelvorn ARCHIVE` (the window at 0,0, 640 x 560: Qt's own -geometry) and waits for
-# its caption; `win` is its X window.
-start_window() { # ARCHIVE
-  "$kelvorn" -geometry 640x560+0+0 "$1" 2>>"$work/kelvorn.err" &
-  window_pid=$!
-  pids+=("$window_pid")
-  win=$(window_wait "^$(basename "$1") - Kelvorn\$" 30) || fail "no window for $1"
-  pointer_to 300 300
-  window_focus "$win"
-}
-stop_window() {
-  kill "$window_pid" 2>/dev/null || true
-  wait "$window_pid" 2>/dev/null || true
-  window_pid=
-}
-# atspi-table.py on the window's table. Tried again when it fails: a reader that meets the
-# accessibility bus busy with another program registering gets no answer now and then.
-atspi() {
-  local try
-  for try in 1 2 3; do
-    "$tools/atspi-table.py" kelvorn Members "$@" 2>>"$work/atspi.err" && return 0
-    sleep 0.5
-  done
-  return 1
-}
-rows() { atspi; }
-# Returns once the window has handled the keys and clicks sent so far: a question through
-# AT-SPI is answered by the window's event loop after the input that came before it.
-settle() { atspi --cell 0 0 >/dev/null; }
 # The row (from 0) whose Name is NAME, as the table shows it now.
 row_of() { # NAME
   rows | awk -F'\t' -v name="$1" 'NR > 1 && $2 == name { print NR - 2; exit }'
-}
-# Clicks the middle of a cell of the table.
-click_cell() { # ROW COLUMN
-  local x y w h
-  read -r x y w h < <(atspi --cell "$1" "$2") || fail "no cell $1 $2"
-  click_at $((x + w / 2)) $((y + h / 2))
-}
-cell_centre() { # ROW COLUMN
-  local x y w h
-  read -r x y w h < <(atspi --cell "$1" "$2") || fail "no cell $1 $2"
-  echo $((x + w / 2)) $((y + h / 2))
 }
 # Selects the member named so by clicking its Length cell (any column selects the row).
 select_member() { # NAME
@@ -187,24 +109,9 @@ unchanged() { # ARCHIVE BEFORE WHAT
   ls -a "$(dirname "$1")" | grep -q 'kelvorn-new' && fail "$3: a new version was left beside it"
   return 0
 }
-# Answers a file dialog titled TITLE by typing PATH and pressing Enter (again when a completion
-# list took the first one), and waits for it to close.
-answer_dialog() { # TITLE PATH
-  local dialog
-  dialog=$(window_wait "^$1\$" 20) || fail "no dialog \"$1\""
-  sleep 0.3
-  type_text "$2"
-  sleep 0.3
-  screenshot "$work/dialog-$(echo "$1" | tr ' A-Z' '-a-z').png"
-  press_keys Return
-  wait_until 3 window_gone "^$1\$" || press_keys Return
-  wait_until 10 window_gone "^$1\$" || fail "the dialog \"$1\" stayed open"
-  window_focus "$win"
-}
-
 # ---- Opening: the rows are list --json's ----
 start=$(date +%s%N)
-start_window game.jfl
+start_window 640x560 'game.jfl - Kelvorn' game.jfl
 step "kelvorn game.jfl showed its window in $((($(date +%s%N) - start) / 1000000)) ms"
 [ "$(xdotool search --onlyvisible --classname '^kelvorn$' | wc -l)" -eq 1 ] ||
   fail "kelvorn ARCHIVE showed more than the archive window"
@@ -227,7 +134,6 @@ wait_until 10 names_are expected-names.txt filtered.txt ||
 screenshot filtered.png "$win"
 press_keys Tab ctrl+a ctrl+e
 answer_dialog 'Extract into folder' "$work/extracted-window/"
-same_tree() { diff -r "$1" "$2" >/dev/null 2>&1; }
 wait_until 20 same_tree extracted-cli extracted-window ||
   fail "the window's extraction differs from the CLI's: $(diff -r extracted-cli extracted-window | head)"
 step "a filter leaves the rows extract --to takes, and Ctrl+A Ctrl+E writes what it writes"

@@ -1,25 +1,17 @@
-#include "ArchiveWindowParts.h"
+#include "MemberKeys.h"
 
 #include <algorithm>
 #include <unordered_map>
 
+#include "WindowPaths.h"
+#include "jfl/JFLCommands.h"
 #include "jfl/NameText.h"
-#include "jfl/Paths.h"
 #include "jfl/Text.h"
 
 namespace kelvorn_ui {
 
 using JFLFile::Concat;
 using JFLFile::TJFLArchive;
-
-std::string ShownPath(const std::string& path) {
-    static const JFLFile::TJFLNames utf8("UTF-8");
-    return JFLFile::ShowJFLName(path, utf8).Text;
-}
-
-std::string ArchiveName(const std::string& path) {
-    return ShownPath(JFLFile::ExtractFileName(path));
-}
 
 std::vector<std::int32_t> Resolve(const TJFLArchive& archive, const std::vector<TMemberKey>& keys) {
     std::unordered_map<std::string, std::vector<std::int32_t>> byName;
@@ -42,7 +34,6 @@ std::vector<std::int32_t> Resolve(const TJFLArchive& archive, const std::vector<
     return entries;
 }
 
-// The keys of the entries of a table.
 std::vector<TMemberKey> KeysOf(const JFLFile::TJFLFileEntries& table,
                                const std::vector<std::int32_t>& entries) {
     std::unordered_map<std::string, std::int32_t> seen;
@@ -56,6 +47,16 @@ std::vector<TMemberKey> KeysOf(const JFLFile::TJFLFileEntries& table,
     std::vector<TMemberKey> keys;
     for (const std::int32_t i : entries) keys.push_back(all[static_cast<std::size_t>(i)]);
     return keys;
+}
+
+JFLFile::TJFLExtracted ExtractMembers(const std::string& path, const JFLFile::TJFLNames& names,
+                                      const std::vector<TMemberKey>& keys,
+                                      const std::string& folder, const JFLFile::TJFLSinks& sinks,
+                                      std::vector<std::string>* written) {
+    TJFLArchive archive;
+    return JFLFile::ReadJFLArchive(archive, path, names, [&](TJFLArchive& a) {
+        return JFLFile::ExtractJFLEntries(a, Resolve(a, keys), folder, sinks, written);
+    });
 }
 
 }  // namespace kelvorn_ui
