@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 
 #include "ArchiveWindow.h"
@@ -51,6 +52,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     void FocusFilter() override;
     void SelectAllRows() override;
     void ShowOptions() override;
+    void ShowHistory(const THistoryListing& listing) override;
+    void SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) override;
     void ShowAbout(const TAboutText& about) override;
     bool PickFolder(std::string& path) override;
     bool PickArchive(std::string& path) override;
@@ -74,7 +77,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     QLabel* status_;
     QWidget* optionsDialog_;
     QActionGroup* names_ = nullptr;
-    QAction* cancel_ = nullptr;  // Escape while a command runs
+    std::map<TMenuCommand, QAction*> named_;  // Undo and Redo
+    QAction* cancel_ = nullptr;               // Escape while a command runs
     QTimer* ticks_;
     std::unique_ptr<TArchiveWindow> window_;  // made last: it starts telling the view at once
 };

@@ -30,10 +30,15 @@ HMENU CreateMenuBar(const TWindowMenus& menus, const std::vector<std::string>& e
 void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice);
 // Ticks the item of the command, or takes its tick away.
 void TickItem(HMENU menu, TMenuCommand command, bool ticked);
+// Gives the item of the command (one the window names, TMenuItem::Named) `text`, its key after
+// it as the table has it, and enables or disables it.
+void NameItem(HMENU menu, const TWindowMenus& menus, TMenuCommand command, const std::string& text,
+              bool enabled);
 
 // The keys. The caller destroys the table.
 HACCEL CreateKeys(const TWindowMenus& menus);
-// Whether the key message is one that an edit field takes for itself (Delete, Insert, Ctrl+A),
+// Whether the key message is one that an edit field takes for itself (Delete, Insert, Ctrl+A,
+// Ctrl+Z),
 // so that it goes to the field and not to the table's command when a field has the focus.
 bool IsEditingKey(const MSG& message);
 
