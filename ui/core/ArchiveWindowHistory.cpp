@@ -15,10 +15,9 @@ using JFLFile::Concat;
 THistoryItems ReadHistoryItems(const std::string& path) {
     try {
         return HistoryItems(JFLFile::ReadJFLHistory(path));
-    } catch (const JFLFile::EJFLInterrupted&) {
-        throw;
     } catch (const std::exception&) {
         // A history that cannot be read is no reason to hide the items: their refusal says why.
+        // (A read stopped for a newer table is dropped with that table's other results.)
         return UnreadHistoryItems();
     }
 }

@@ -230,8 +230,12 @@ TEST_F(ArchiveHistory, ARefusalIsShownInTheRefusalBoxAndWritesNothing) {
 
 TEST_F(ArchiveHistory, AHistoryThatCannotBeWrittenLeavesTheEditMadeAndSaysSo) {
     // A file where the history's folder would be.
-    fs::remove_all(state.Path() / "kelvorn");
-    WriteFile((state.Path() / "kelvorn").string(), ToBytes("not a folder"));
+#ifdef _WIN32
+    const fs::path root = state.Path() / "Kelvorn";
+#else
+    const fs::path root = state.Path() / "kelvorn";
+#endif
+    WriteFile(root.string(), ToBytes("not a folder"));
     Select({0});
     view.Answers.push_back(TAnswer::Yes);
     window->DeleteSelected();
@@ -240,8 +244,7 @@ TEST_F(ArchiveHistory, AHistoryThatCannotBeWrittenLeavesTheEditMadeAndSaysSo) {
     EXPECT_TRUE(view.ErrorBoxes.empty());
     EXPECT_NE(view.Status.find("Edited: 1 removed"), std::string::npos) << view.Status;
     // The warning names the history's folder.
-    EXPECT_NE(view.Status.find((state.Path() / "kelvorn").string()), std::string::npos)
-        << view.Status;
+    EXPECT_NE(view.Status.find(root.string()), std::string::npos) << view.Status;
 }
 
 }  // namespace
