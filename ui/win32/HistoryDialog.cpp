@@ -16,7 +16,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"KelvornHistoryDialog";
 constexpr int kFirstId = 100;
 constexpr SIZE kSize{640, 330};
-constexpr int kColumnWidths[] = {130, 150, 290, 50};
+// Their sum leaves room for the list's border and a vertical scroll bar.
+constexpr int kColumnWidths[] = {130, 150, 265, 50};
 static_assert(std::size(kColumnWidths) == std::size(kHistoryColumns));
 
 struct THistoryState {

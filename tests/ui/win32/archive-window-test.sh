@@ -34,9 +34,18 @@ fail() {
 }
 # wine sees the build machine's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
-# The history of the edits goes to a state folder of the test's own.
-export LOCALAPPDATA
-LOCALAPPDATA=$(winpath "$work/state")
+# The history of the edits goes to a state folder of the test's own. wine gives its programs
+# %LOCALAPPDATA% from the session's volatile environment (whatever the Unix one says): set there
+# for the test, and put back at its end.
+volatile='HKCU\Volatile Environment'
+state_before=$(wine reg query "$volatile" /v LOCALAPPDATA 2>/dev/null | tr -d '\r' |
+  sed -n 's/^ *LOCALAPPDATA *REG_[A-Z_]* *//p')
+wine reg add "$volatile" /v LOCALAPPDATA /d "$(winpath "$work/state")" /f >/dev/null 2>&1
+put_state_back() {
+  [ -z "$state_before" ] ||
+    wine reg add "$volatile" /v LOCALAPPDATA /d "$state_before" /f >/dev/null 2>&1 || true
+}
+trap put_state_back EXIT
 cli() { wine "$cli_exe" "$@" >"$work/cli-out" 2>"$work/cli-err" || { cat "$work/cli-err" >&2; return 1; }; }
 # Ends a test tool (its own tests close it as a person does).
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -546,6 +555,8 @@ same "$archive" "$expected" || fail "a cancelled add changed the archive"
 cp "$archive" "$work/v1.jfl"
 cli remove "$(winpath "$archive")" readme.txt
 cp "$archive" "$work/v2.jfl"
+compgen -G "$work/state/Kelvorn/history/*" >/dev/null ||
+  fail "the history is not in the test's own state folder"
 activate
 click_row block.bmp
 press_keys ctrl+z
