@@ -53,6 +53,15 @@ struct TMark {
     }
 };
 
+// Plays nothing: what is measured is the window's work, not a device's.
+class TNoSound final : public kelvorn_ui::TSoundOutput {
+  public:
+    std::string Unavailable() const override { return "No sound device"; }
+    void Play(std::shared_ptr<const kelvorn_ui::TSoundClip>) override {}
+    void Stop() override {}
+    std::int64_t Position() const override { return -1; }
+};
+
 // A view that shows nothing and tells the driver what the window did.
 class THeadlessView final : public kelvorn_ui::TArchiveView {
   public:
@@ -78,6 +87,8 @@ class THeadlessView final : public kelvorn_ui::TArchiveView {
         previewKind = p.Kind;  // a toolkit would hand the bytes to its decoder: no copy here
         previewEntry = p.Entry;
     }
+    void ShowPlayback(const kelvorn_ui::TPlayback&) override {}
+    kelvorn_ui::TSoundOutput& SoundOutput() override { return sound_; }
     void SetNamesChoice(const std::string&) override {}
     void SetFilterText(const std::string&) override {}
     void StartRename() override {}
@@ -114,6 +125,7 @@ class THeadlessView final : public kelvorn_ui::TArchiveView {
     std::mutex lock_;
     std::condition_variable wake_;
     bool woken_ = false;
+    TNoSound sound_;
 };
 
 long PeakKib() {

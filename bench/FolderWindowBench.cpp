@@ -47,6 +47,15 @@ void Processor(double& user, double& system) {
 #endif
 }
 
+// Plays nothing: what is measured is the window's work, not a device's.
+class TNoSound final : public kelvorn_ui::TSoundOutput {
+  public:
+    std::string Unavailable() const override { return "No sound device"; }
+    void Play(std::shared_ptr<const kelvorn_ui::TSoundClip>) override {}
+    void Stop() override {}
+    std::int64_t Position() const override { return -1; }
+};
+
 // A view that shows nothing and tells the driver what the window did.
 class THeadlessView final : public kelvorn_ui::TFolderView {
   public:
@@ -69,6 +78,8 @@ class THeadlessView final : public kelvorn_ui::TFolderView {
     void CellsChanged() override {}
     void SetStatus(const std::string&) override {}
     void ShowPreview(const kelvorn_ui::TPreview&) override {}
+    void ShowPlayback(const kelvorn_ui::TPlayback&) override {}
+    kelvorn_ui::TSoundOutput& SoundOutput() override { return sound_; }
     void SetNamesChoice(const std::string&) override {}
     void SetFilterText(const std::string&) override {}
     void FocusFilter() override {}
@@ -96,6 +107,7 @@ class THeadlessView final : public kelvorn_ui::TFolderView {
     std::mutex lock_;
     std::condition_variable wake_;
     bool woken_ = false;
+    TNoSound sound_;
 };
 
 long PeakKib() {

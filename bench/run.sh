@@ -4,17 +4,17 @@
 #   window's unpack against the command line's, an in-place replace of one member, the undo of
 #   that replace against the replace itself, the replace with its history recorded against the
 #   history turned off, peak memory for a small and a huge member, the archive window's work
-#   on a 100,000-entry archive and a 16 MiB bitmap, and the work over a whole game folder (find
-#   --text against grep -rlF over the members unpacked, find of every member against list of
-#   each archive, duplicates, peak memory; the folder window's table against list of each
-#   archive, its filter, sorts and memory). A pack (and an edit) ends with its archive on the
+#   on a 100,000-entry archive and a 16 MiB bitmap, the start of a 10 MB sound, and the work
+#   over a whole game folder (find --text against grep -rlF over the members unpacked, find of
+#   every member against list of each archive, duplicates, peak memory; the folder window's
+#   table against list of each archive, its filter, sorts and memory). A pack (and an edit) ends with its archive on the
 #   disk, so it is measured against tools given the same promise: tar followed by a flush of
 #   its archive, and the disk's own floor, dd writing the archive's bytes with a flush; replace
-#   against a cp of the archive flushed to the disk. Every measured pair runs both programs
-#   back to back, alternating which goes first; a figure is the median of the pairs' ratios,
-#   and a command of a few tens of milliseconds is timed over several runs in a row. Every
-#   output of Kelvorn is checked byte for byte against the tree it came from (or the archive
-#   of the first run).
+#   against a cp of the archive flushed to the disk. Every measured pair runs both programs back
+#   to back, alternating which goes first; a figure is the median of the pairs' ratios, and a
+#   command of a few tens of milliseconds is timed over several runs in a row. Every output of
+#   Kelvorn is checked byte for byte against the tree it came from (or the archive of the first
+#   run).
 # The last line of the output holds every figure.
 set -euo pipefail
 
@@ -36,7 +36,7 @@ usage: bench/run.sh [options]
   --keep             keep the generated trees for the next run (same work directory)
   --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, replace,
                      undo, record, small_pack, small_unpack, window_unpack, memory,
-                     archive_window, folder
+                     archive_window, folder, sound_start
   -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
@@ -47,6 +47,8 @@ environment:
                         build/bench/kelvorn-archive-window-bench); left out when missing
   KELVORN_FOLDER_WINDOW_BENCH  the folder window's driver (default
                         build/bench/kelvorn-folder-window-bench); left out when missing
+  KELVORN_SOUND_PLAY    the sound output's player (default build/tests/sound/sound-play); the
+                        sound's start is left out when it or PulseAudio is missing
 Exit status: 0 when every target is met (or with --quick/--no-gate), 1 when one is missed,
 2 when a round trip or a command fails.
 EOF
@@ -90,6 +92,7 @@ CLI=${KELVORN_CLI:-$ROOT/build/cli/kelvorn-cli}
 WINDOW=${KELVORN_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-window-bench}
 AWINDOW=${KELVORN_ARCHIVE_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-archive-window-bench}
 FWINDOW=${KELVORN_FOLDER_WINDOW_BENCH:-$ROOT/build/bench/kelvorn-folder-window-bench}
+SOUND=${KELVORN_SOUND_PLAY:-$ROOT/build/tests/sound/sound-play}
 WORK=${KELVORN_BENCH_DIR:-${TMPDIR:-/tmp}/kelvorn-bench}
 TREES=$WORK/trees
 RUN=$WORK/run
@@ -568,6 +571,21 @@ if wanted folder; then
     fi
 fi
 
+SOUND_START=n/a SOUND_DECODE=n/a
+if wanted sound_start; then
+    if [[ -x $SOUND ]] && command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+        figures=$("$ROOT/bench/sound-start.sh" "$RUN/sound" "$SOUND" "$PAIRS") ||
+            die "the sound's start could not be measured"
+        SOUND_START=$(sed -n 's/.*started_ms=\([0-9.]*\).*/\1/p' <<<"$figures")
+        SOUND_DECODE=$(sed -n 's/.*decode_ms=\([0-9.]*\).*/\1/p' <<<"$figures")
+        printf '%-34s %9s ms\n' "10 MB sound, decoded (worker)" "$SOUND_DECODE" \
+            "10 MB sound, Play to playing" "$SOUND_START"
+        rm -rf -- "$RUN/sound"
+    else
+        say "no sound player at $SOUND or no PulseAudio: the sound's start is left out"
+    fi
+fi
+
 # Peak resident memory (KiB) of pack and unpack of a one-member directory.
 peak() {
     local dir=$1 name
@@ -621,6 +639,7 @@ echo "targets:"
 [[ $FW_SORT == n/a ]] || target folder "folder sort (ms)" \
     "$(awk -v a="$FW_FIRST_SORT" -v b="$FW_SORT" 'BEGIN { print (a > b ? a : b) }')" "<=" 50
 [[ $FW_PEAK == n/a ]] || target folder "folder window memory (MiB)" "$FW_PEAK" "<" 128
+[[ $SOUND_START == n/a ]] || target sound_start "10 MB sound, start (ms)" "$SOUND_START" "<=" 100
 PEAK_P=n/a PEAK_U=n/a PEAK_E=n/a
 if [[ $P1 != n/a ]]; then
     peak_max=$(printf '%s\n' "$P1" "$PB" "$U1" "$UB" "$E1" "$EB" | sort -n | tail -n1)
@@ -647,5 +666,6 @@ echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK
     "fw_table=$R_FW_TABLE fw_background_s=$FW_BACKGROUND fw_filter_ms=$FW_FILTER" \
     "fw_plain_ms=$FW_PLAIN fw_first_sort_ms=$FW_FIRST_SORT fw_sort_ms=$FW_SORT" \
     "fw_sorted_filter_ms=$FW_SORTED_FILTER fw_peak=${FW_PEAK}MiB" \
+    "sound_start_ms=$SOUND_START sound_decode_ms=$SOUND_DECODE" \
     "member=1/${MEMBER_MB}MiB roundtrip=ok targets=$verdict"
 ((GATE == 0 || ${#MISSED[@]} == 0)) || exit 1

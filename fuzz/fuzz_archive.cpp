@@ -3,9 +3,11 @@
 // window checks), the archive window's previews of the members and the input taken for a
 // bitmap, the description file (written and read back), a full unpack and the verify of what
 // it wrote, the names read in a double-byte code page, and a diff against a copy of the archive.
-// The engine's own errors are expected outcomes. A finding is a sanitizer report, a decoder that
-// yields bytes it did not read, a file that appears or changes outside the output directory, an
-// archive that differs from its own copy, or an input that does not end (libFuzzer's -timeout).
+// A sound member's preview decodes it, summarises it, draws it and feeds it as a device would
+// take it. The engine's own errors are expected outcomes. A finding is a sanitizer report, a
+// decoder that yields bytes (or samples) it did not read, a file that appears or changes outside
+// the output directory, an archive that differs from its own copy, or an input that does not end
+// (libFuzzer's -timeout).
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +21,8 @@
 
 #include "DescriptionReader.h"
 #include "MemberPreview.h"
+#include "SoundOutput.h"
+#include "Waveform.h"
 #include "jfl/ArchiveDiff.h"
 #include "jfl/DeepCheck.h"
 #include "jfl/EntryReading.h"
@@ -170,6 +174,23 @@ void CheckInSteps(TJFLArchive& archive) {
     archive.Reopen();
 }
 
+// A sound as the pane shows it and an output plays it: drawn, and its start fed to a device of
+// another rate and fewer channels.
+void Sound(const kelvorn_ui::TPreview& p, std::size_t memberBytes) {
+    const kelvorn_ui::TSoundClip& clip = *p.Sound;
+    if (clip.Samples.size() > memberBytes || clip.Channels == 0 ||
+        clip.Samples.size() % clip.Channels != 0 || p.Wave->Frames != clip.Frames())
+        Finding("a sound's samples are not the ones its member holds");
+    const kelvorn_ui::TWavePicture picture = kelvorn_ui::DrawWave(*p.Wave, 97, 31);
+    if (picture.Pixels.size() != 97u * 31u) Finding("a waveform picture of the wrong size");
+    kelvorn_ui::TSoundFeed feed(p.Sound, {44100, 1});
+    std::int16_t piece[512];
+    for (int n = 0; n < 8 && feed.Read(piece, 512) > 0; ++n) {
+    }
+    if (feed.ClipFrame(feed.DeviceFrames()) != clip.Frames())
+        Finding("a sound's end is not where its device's ends");
+}
+
 // The window's preview of each member (the first ones, at most 1 MiB of each), read as the
 // bytes they are and as Shift_JIS text, and the input itself taken for a bitmap.
 void Previews(TJFLArchive& archive, const std::uint8_t* data, std::size_t size) {
@@ -199,6 +220,7 @@ void Previews(TJFLArchive& archive, const std::uint8_t* data, std::size_t size) 
                                       p.Bytes.size()))
                      .empty())
                 Finding("a picture passed on whose header does not hold together");
+            if (p.Kind == kelvorn_ui::TPreview::kSound) Sound(p, bytes.size());
         }
     }
     kelvorn_ui::BitmapRefusal(std::string_view(reinterpret_cast<const char*>(data), size));

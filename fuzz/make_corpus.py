@@ -45,6 +45,28 @@ def distinct(n):
     return bytes((i * 37 + 11) % 251 for i in range(n))
 
 
+def chunk(cid, body):
+    return cid + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+
+def wave(tag, channels, rate, bits, data, extensible=False):
+    """A WAVE file: its format chunk (WAVE_FORMAT_EXTENSIBLE around `tag` when asked), an odd
+    LIST chunk, and `data` as its samples."""
+    align = channels * ((bits + 7) // 8)
+    fmt = struct.pack("<HHIIHH", 0xFFFE if extensible else tag, channels, rate, rate * align,
+                      align, bits)
+    if extensible:
+        fmt += struct.pack("<HHIH", 22, bits, 3, tag) + bytes.fromhex("000000001000800000aa00389b71")
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk(b"fmt ", fmt)) + len(chunk(b"LIST", b"odd"))
+                                 + len(chunk(b"data", data))) + b"WAVE" + chunk(b"fmt ", fmt) \
+        + chunk(b"LIST", b"odd") + chunk(b"data", data)
+
+
+def square16(frames, channels):
+    return b"".join(struct.pack("<h", 12000 if (f // 8) % 2 else -12000) * channels
+                    for f in range(frames))
+
+
 SEEDS = {
     "empty-archive": archive([]),
     "worked-example": streams([("a.txt", literal(b"abc")), ("b.bin", literal(distinct(200)))]),
@@ -72,6 +94,10 @@ SEEDS = {
     "negative-count": struct.pack("<i", -1) + b"\0" * 5,
     "count-beyond-file": struct.pack("<i", 0x7FFFFFFF) + b"\0" * 5,
     "table-one-byte-short": struct.pack("<i", 1) + b"\0" * 215,
+    "sounds": streams([("pcm16.wav", literal(wave(1, 2, 22050, 16, square16(40, 2)))),
+                       ("law.wav", literal(wave(7, 1, 8000, 8, distinct(60)))),
+                       ("float.snd", literal(wave(3, 1, 44100, 32, distinct(64), True))),
+                       ("adpcm.wav", literal(wave(2, 1, 22050, 4, distinct(30))))]),
     "high-bytes-name": streams([(b"\xe9t\xe9\xff.bmp", b"\x80h"), (b"\xc3\xa9t\xc3\xa9.bmp", b"\x80u")]),
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the engine, kelvorn-cli, the window (kelvorn.exe) and their tests for 64-bit
 # Windows with mingw-w64 and runs them under wine, on a virtual X display (Xvfb) of its own:
-# the test suites, kelvorn-cli against the Linux one, and the windows (the main window and the
-# archive window) driven as a person drives them. Everything goes into build-win/, the wine
-# prefix and the windows' screenshots included, so a fresh checkout starts from nothing.
+# the test suites, the sound output heard, kelvorn-cli against the Linux one, and the windows
+# (the main window, the archive window, whose sounds are heard too, and the folder window)
+# driven as a person drives them. Everything goes into build-win/, the wine prefix and the
+# windows' screenshots included, so a fresh checkout starts from nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh scripts/windows-packages.txt
@@ -52,6 +53,13 @@ done
 # The tools that window tests drive and read windows with, against each other.
 tests/tools/win32-tools-test.sh "$build/tests/tools/win32" "$build/tools-test"
 
+# The sound output (waveOut) heard through wine's PulseAudio driver, from a null sink of the
+# test's own (skipped, 77, without PulseAudio).
+sound=0
+tests/sound/sound-output-test.sh "$build/sound-test" wine "$build/tests/sound/sound-play.exe" ||
+  sound=$?
+[ "$sound" -eq 0 ] || [ "$sound" -eq 77 ] || { echo "windows-test: the sound output" >&2; exit 1; }
+
 # The Windows kelvorn-cli against the Linux one: $KELVORN_LINUX_CLI when given, else one
 # built here for the purpose.
 if [ -f "$build/cli/kelvorn-cli.exe" ]; then
@@ -69,4 +77,14 @@ if [ -f "$build/cli/kelvorn-cli.exe" ]; then
   # The archive window against kelvorn-cli; its screenshots stay in build-win/archive-window-test/.
   tests/ui/win32/archive-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
     "$build/tests/tools/win32" "$build/archive-window-test"
+  tests/ui/win32/folder-window-test.sh "$build/ui/win32/kelvorn.exe" "$build/cli/kelvorn-cli.exe" \
+    "$build/tests/tools/win32" "$build/folder-window-test"
+  # Its sound, heard from a PulseAudio null sink (skipped, 77, without PulseAudio); its
+  # screenshots stay in build-win/archive-window-sound-test/.
+  heard=0
+  tests/ui/win32/archive-window-sound-test.sh "$build/ui/win32/kelvorn.exe" \
+    "$build/cli/kelvorn-cli.exe" "$build/tests/tools/win32" "$build/archive-window-sound-test" ||
+    heard=$?
+  [ "$heard" -eq 0 ] || [ "$heard" -eq 77 ] ||
+    { echo "windows-test: the archive window's sound" >&2; exit 1; }
 fi

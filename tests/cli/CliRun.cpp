@@ -118,9 +118,16 @@ CliResult RunCliThrough(const std::vector<std::string>& runner,
     PROCESS_INFORMATION process{};
     std::wstring line = Wide(command);
     int exitCode = -1;
-    if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                         &process)) {
+    // Under a busy wine a process now and then fails to start at all: a few more tries.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0) ::Sleep(200);
+        started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+                  err != INVALID_HANDLE_VALUE &&
+                  ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &start, &process);
+    }
+    if (started) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (::GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);

@@ -2,7 +2,7 @@
 # atspi-table.py against qt-table-fixture on a virtual X display, in a D-Bus session of its
 # own: every one of 2,000 rows reads back, from a model that holds its cells and from one that
 # makes them when asked, a cell's place on the screen is where the window shows it, and a table
-# that is not there is reported.
+# that is not there is reported; atspi-controls.py lists the window's table.
 #   tests/tools/atspi-table-test.sh QT_TABLE_FIXTURE WORK_DIR
 # Exit 77 (skipped) when Xvfb, dbus-run-session or pyatspi is missing.
 set -euo pipefail
@@ -81,6 +81,19 @@ for model in stored virtual; do
     fi
     grep -q "no table 'Nothing' in 'qt-table-fixture'" "$work/none.err" ||
       fail "a missing table was reported as: $(cat "$work/none.err")"
+    # atspi-controls.py: the table among the window's controls, enabled, inside the window; a
+    # program that is not there is reported.
+    "$here/atspi-controls.py" qt-table-fixture >"$work/controls.tsv" ||
+      fail "atspi-controls.py failed"
+    awk -F'\t' '$1 == "table" && $2 == "Members" && $4 == "enabled" { split($5, r, " ")
+        if (r[1] >= 0 && r[2] >= 0 && r[1] + r[3] <= 500 && r[2] + r[4] <= 400) found++ }
+      END { exit !found }' "$work/controls.tsv" ||
+      fail "atspi-controls.py read: $(cat "$work/controls.tsv")"
+    if "$here/atspi-controls.py" nothing-here --timeout 1 2>"$work/no-program.err"; then
+      fail "a missing program was read"
+    fi
+    grep -q "no program 'nothing-here'" "$work/no-program.err" ||
+      fail "a missing program was reported as: $(cat "$work/no-program.err")"
   fi
   kill "$fixture_pid"
   wait "$fixture_pid" 2>/dev/null || true

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Win32 test tools against each other under wine, on an X display, driven by
 # tests/tools/window-drive.sh: listview-rows.exe reads every row of listview-fixture.exe's list
-# (held or virtual) and where its rows are, and a drag from drop-source.exe to drop-target.exe
-# delivers files with awkward names byte for byte (wine passes no drag out to Linux programs:
-# both ends run in wine). Escape cancels a drag, and a screenshot finds each window's colour
+# (held or virtual) and where its rows are, window-controls.exe its controls, and a drag from
+# drop-source.exe to drop-target.exe delivers files with awkward names byte for byte (wine
+# passes no drag out to Linux programs: both ends run in wine). Escape cancels a drag, and a screenshot finds each window's colour
 # where it is. fake-editor.exe changes the file it is given; hold-file.exe keeps others out of
 # a file until told to let go.
 # Run by scripts/windows-test.sh with wine's environment (WINEPREFIX and the rest), a wine
@@ -69,6 +69,15 @@ for model in held virtual; do
     if wine "$tools/listview-rows.exe" "List view fixture" --rect 2000 >/dev/null 2>&1; then
       fail "--rect gave a row past the last"
     fi
+    # window-controls.exe: the fixture's two lists (and their headers), enabled, each inside
+    # the window where it is.
+    wine "$tools/window-controls.exe" "List view fixture" >"$work/controls.tsv" ||
+      fail "window-controls.exe failed"
+    awk -F'\t' -v x="$wx" -v y="$wy" -v w="$ww" -v h="$wh" '
+      $1 == "SysListView32" { split($4, r, " "); lists++
+        if ($3 != "enabled" || r[1] < x || r[2] < y || r[1] + r[3] > x + w || r[2] + r[4] > y + h) bad++ }
+      END { exit !(lists == 2 && !bad) }' "$work/controls.tsv" ||
+      fail "window-controls.exe read: $(cat "$work/controls.tsv")"
   fi
   close "$window" "$fixture"
 done
@@ -172,4 +181,4 @@ fi
 wait "$holder" || fail "hold-file.exe ended with exit code $?"
 wine "$tools/fake-editor.exe" "$(winpath "$work/edit me.txt")" >/dev/null ||
   fail "a released file could not be opened"
-echo "win32-tools-test: listview-rows.exe reads every row and finds rows; a drag delivers the files whole; Escape cancels it; fake-editor.exe edits, hold-file.exe holds"
+echo "win32-tools-test: listview-rows.exe reads every row and finds rows; window-controls.exe lists the controls; a drag delivers the files whole; Escape cancels it; fake-editor.exe edits, hold-file.exe holds"

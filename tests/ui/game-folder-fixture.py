@@ -9,7 +9,7 @@ two levels of folders:
 
     game/sprites.jfl             block.bmp (an 8-bit bitmap whose middle is the rare colour
                                  #3C9A1E), logo.bmp, dlg.txt, intro.txt
-    game/sounds/music.jfl        theme.wav, data.dat
+    game/sounds/music.jfl        theme.wav (a 440 Hz tone, a WAVE), data.dat
     game/sounds/patch/fix1.jfl   dlg.txt (other bytes: its copies differ), logo.bmp (the same
                                  bytes: its copies are the same), new.txt
     game/texts.jfl               names in CP1251, one text holding the word the find looks for
@@ -19,6 +19,7 @@ game/cut.jfl itself: music.jfl without its last bytes (a member whose data ends 
 among them, so that the texts extract whole). The word "needle" is in intro.txt, new.txt and
 the Cyrillic text; the bytes DE AD BE EF in data.dat only. The same bytes on every run.
 """
+import math
 import random
 import struct
 import sys
@@ -53,6 +54,15 @@ def bitmap24(width, height):
     return header(width, height, 24, 0, b"", pixels)
 
 
+def tone(hz, seconds, rate=8000):
+    samples = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * hz * i / rate)))
+                       for i in range(int(rate * seconds)))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + \
+        struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def header(width, height, bits, colours, palette, pixels):
     offset = 14 + 40 + len(palette)
     file_header = b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
@@ -74,7 +84,7 @@ def main():
             "dlg.txt": b"The first words.\r\n",
             "intro.txt": b"A needle in the first archive.\r\n",
         },
-        "sounds/music": {"theme.wav": noise(6000), "data.dat": data},
+        "sounds/music": {"theme.wav": tone(440, 0.75), "data.dat": data},
         "sounds/patch/fix1": {
             "dlg.txt": b"Other words in the patch.\r\n",
             "logo.bmp": logo,

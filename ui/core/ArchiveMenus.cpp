@@ -79,7 +79,11 @@ TWindowMenus ArchiveWindowMenus() {
            {TKeyName::Enter, 0, false, true}},
           kSeparator,
           {TMenuCommand::ShowOptions, "&Options...", {}}}},
-        {"&View", {{TMenuCommand::NamesChoices, "&Names", {}}}},
+        // Space: in the table; a field being typed into and a focused button take it themselves.
+        {"&View",
+         {{TMenuCommand::NamesChoices, "&Names", {}},
+          kSeparator,
+          {TMenuCommand::PlayOrStop, "&Play/Stop sound", Plain(TKeyName::Space)}}},
         {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
     // Redo's other key, as the desktops of Linux have it.
@@ -110,7 +114,9 @@ TWindowMenus FolderWindowMenus() {
           {TMenuCommand::CloseWindow, "Close &window", Control('W')}}},
         {"&View",
          {{TMenuCommand::NamesChoices, "&Names", {}},
-          {TMenuCommand::DuplicatesOnly, "&Duplicates", {}, true}}},
+          {TMenuCommand::DuplicatesOnly, "&Duplicates", {}, true},
+          kSeparator,
+          {TMenuCommand::PlayOrStop, "&Play/Stop sound", Plain(TKeyName::Space)}}},
         {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
     return {menus, KeysWithoutItem()};
@@ -134,6 +140,8 @@ std::string ShortcutText(const TShortcut& shortcut) {
             return text + "Del";
         case TKeyName::Enter:
             return text + "Enter";
+        case TKeyName::Space:
+            return text + "Space";
     }
     return "";
 }

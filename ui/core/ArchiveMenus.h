@@ -26,6 +26,7 @@ enum class TMenuCommand {
     OpenWithProgram,
     ShowOptions,
     NamesChoices,  // View > Names: a radio item per NameEncodingChoices()
+    PlayOrStop,    // the sound previewed
     AboutKelvorn,
     FocusFilter,  // keys without a menu item
     SelectAll,
@@ -36,7 +37,7 @@ enum class TMenuCommand {
     DuplicatesOnly,  // View > Duplicates, an item with a tick
 };
 
-enum class TKeyName { None, Letter, F2, F9, Insert, Delete, Enter };
+enum class TKeyName { None, Letter, F2, F9, Insert, Delete, Enter, Space };
 
 struct TShortcut {
     TKeyName Key = TKeyName::None;
@@ -86,10 +87,11 @@ struct TWindowMenus {
 // The archive window's: Archive, Edit, View and Help; Ctrl+F (to the filter), Ctrl+A (every
 // row shown), and on Linux Ctrl+Shift+Z for Redo as well as Ctrl+Y.
 TWindowMenus ArchiveWindowMenus();
-// The folder window's: Folder, View (Names, Duplicates) and Help; Ctrl+F and Ctrl+A.
+// The folder window's: Folder, View (Names, Duplicates, Play/Stop sound) and Help; Ctrl+F and
+// Ctrl+A.
 TWindowMenus FolderWindowMenus();
-// The key as a menu shows it beside its item: "Ctrl+O", "F9", "Insert", "Del", "Shift+Enter";
-// "" for none.
+// The key as a menu shows it beside its item: "Ctrl+O", "F9", "Insert", "Del", "Shift+Enter",
+// "Space"; "" for none.
 std::string ShortcutText(const TShortcut& shortcut);
 
 }  // namespace kelvorn_ui

@@ -23,6 +23,7 @@ TArchiveWindow::TArchiveWindow(TArchiveView& view, const JFLFile::TJFLOptions* o
 }
 
 TArchiveWindow::~TArchiveWindow() {
+    sound_.Stop();
     worker_.StopAll();
     worker_.RunAndWait([this] {
         reader_.Reset();
@@ -137,6 +138,7 @@ void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJo
 }
 
 void TArchiveWindow::Cancel() {
+    if (!commands_.Busy()) return sound_.Stop();
     commands_.Cancel();
 }
 
@@ -177,6 +179,8 @@ void TArchiveWindow::Run(TMenuCommand command) {
             return view_.FocusFilter();
         case TMenuCommand::SelectAll:
             return view_.SelectAllRows();
+        case TMenuCommand::PlayOrStop:
+            return PlayOrStop();
         case TMenuCommand::Separator:
         case TMenuCommand::NamesChoices:
         case TMenuCommand::OpenFolder:
@@ -193,6 +197,7 @@ void TArchiveWindow::OpenPicked() {
 }
 
 void TArchiveWindow::CloseWindow() {
+    sound_.Stop();
     worker_.StopAll();
     view_.CloseWindow();
 }

@@ -16,9 +16,9 @@
 // ArchiveWindowOpenWith.cpp (a member edited in its own program), ArchiveWindowHistory.cpp
 // (undo, redo and the history dialog). What it shares with the folder
 // window is in pieces of their own: the worker (ArchiveWorker.h), the command runner
-// (CommandRunner.h), the preview's reading (PreviewReading.h), members by key and their
-// extraction (MemberKeys.h), drags out (DragOut.h) and the background check
-// (BackgroundCheck.h). A toolkit's window is a thin view over it (ArchiveView.h), its table
+// (CommandRunner.h), the preview's reading (PreviewReading.h) and its sound (PreviewSound.h),
+// members by key and their extraction (MemberKeys.h), drags out (DragOut.h) and the background
+// check (BackgroundCheck.h). A toolkit's window is a thin view over it (ArchiveView.h), its table
 // drawn through MemberTable.h.
 #pragma once
 
@@ -39,6 +39,7 @@
 #include "MemberPreview.h"
 #include "MemberTable.h"
 #include "PreviewReading.h"
+#include "PreviewSound.h"
 #include "TemporaryRoot.h"
 #include "jfl/ArchiveEditing.h"
 #include "jfl/JFLArchive.h"
@@ -77,6 +78,9 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     void Open(const std::string& path, std::vector<TMemberKey> select = {});
     void OpenPicked();   // Ctrl+O: the archive picker, then Open
     void CloseWindow();  // Ctrl+W
+    // The window closes, however it was closed (its frame's close button too): a sound playing
+    // stops.
+    void Closing();
     // The window was activated: when the file changed on disk, it is read again.
     void Activated();
     // View > Names.
@@ -105,8 +109,18 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     void PreviewAnyway();    // the preview pane's button for a member over the limit
     void ExtractSelected();  // Ctrl+E
     void ExtractAll();
-    void Check();   // F9: the deep check again, now
-    void Cancel();  // Escape while a command runs
+    void Check();  // F9: the deep check again, now
+    // Escape while a command runs, or while a sound plays (Busy, Playing): stops it.
+    void Cancel();
+
+    // ---- Sound ----
+    // Space, and the preview pane's Play/Stop button: stops the sound playing, else plays the
+    // selected member's sound (at once when its preview is shown, else once it is).
+    void PlayOrStop();
+    bool Playing() const { return sound_.Playing(); }
+    // The view's sound timer, while TPlayback::Playing: the play line follows what is heard,
+    // and the sound's end is told.
+    void SoundTick();
 
     // ---- Drag out ----
     // Starts a drag of the selected members; 0 when nothing is selected.
@@ -176,6 +190,8 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     void StartCheck(std::uint64_t generation);
     void CheckNext(std::uint64_t generation, std::shared_ptr<struct TCheckState> state);
     void RequestPreview(bool anyway);
+    // What every preview shown goes through: the pane, and the sound it holds.
+    void ShowPreview(const TPreview& preview) { sound_.Show(preview, preview.Entry); }
     void ShowStatus();
     void ShowSelection();
     // Runs a command on the worker, one at a time, cancellable with Escape: `job` opens the
@@ -208,6 +224,7 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     std::vector<std::int32_t> selected_;  // entries
     std::int32_t current_ = -1;           // entry
     TPreviewTurn preview_;                // by entry
+    TPreviewSound sound_{view_};          // by entry
     TCommandRunner commands_{worker_, posts_, [this] { ShowStatus(); }};  // worker_ made below
     std::string lastStatus_;  // what the last command left
     TDragOut drags_;

@@ -35,11 +35,12 @@ void TArchiveWindow::OpenSelectedInProgram() {
             if (!view_.OpenWithSystem(opened.Path))
                 Failed(Concat("No program is set to open ", JFLFile::Quoted(opened.Name)));
         });
-        return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}};
+        return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}, {}};
     });
 }
 
 void TArchiveWindow::Tick() {
+    sound_.ShowPlayback();  // the output may have learnt meanwhile that there is no device
     if (opened_.empty() || ticking_ || commands_.Busy()) return;
     ticking_ = true;
     std::vector<std::string> paths;

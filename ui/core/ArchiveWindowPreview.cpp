@@ -5,15 +5,18 @@
 namespace kelvorn_ui {
 
 void TArchiveWindow::RequestPreview(bool anyway) {
+    // Another member chosen, or none, or several: the sound playing stops first.
+    const std::int32_t chosen = selected_.size() == 1 ? selected_.front() : -1;
+    sound_.Chose(chosen);
     if (selected_.size() != 1) {
-        if (preview_.Ask(-1, false) || selected_.empty()) view_.ShowPreview(TPreview{});
+        if (preview_.Ask(-1, false) || selected_.empty()) ShowPreview(TPreview{});
         return;
     }
     const std::int32_t entry = selected_.front();
     if (!preview_.Ask(entry, anyway)) return;
     const TArchiveRow row = rows_.Entry(entry);
     if (!anyway && PreviewWaitsForAsking(row)) {
-        view_.ShowPreview(TooLargePreview(row));
+        ShowPreview(TooLargePreview(row));
         return;
     }
     const std::uint64_t generation = generation_;
@@ -33,8 +36,7 @@ void TArchiveWindow::RequestPreview(bool anyway) {
                 return;
             }
             posts_.Post([this, generation, entry, preview = std::move(preview)] {
-                if (generation == generation_ && preview_.Shown() == entry)
-                    view_.ShowPreview(preview);
+                if (generation == generation_ && preview_.Shown() == entry) ShowPreview(preview);
             });
         },
         true);

@@ -24,7 +24,7 @@ void TArchiveWindow::Open(const std::string& path, std::vector<TMemberKey> selec
     view_.SetFilterText("");
     view_.SetCaption(ArchiveName(path) + " - Kelvorn");
     view_.RowsChanged({}, -1);
-    view_.ShowPreview(TPreview{});
+    ShowPreview(TPreview{});
     Load(std::move(select), false);
 }
 
@@ -35,6 +35,7 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
     checked_ = 0;
     archiveFindings_ = 0;
     preview_.Forget();
+    sound_.Stop();      // its entries may be others now
     worker_.StopAll();  // a check or preview of the table read before
     const std::string path = path_;
     const JFLFile::TJFLNames names = ShownNames();

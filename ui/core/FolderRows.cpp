@@ -87,14 +87,35 @@ void SortByText(std::vector<std::int32_t>& order, Text&& text) {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = items[i].Row;
 }
 
-// Row numbers ordered by a number each (then the rows' own order).
+// Row numbers ordered by a number each, then as `order` had them: by their digits, least
+// significant first, a pass per byte and none where every row has the same byte, so that sizes
+// and offsets, whose high bytes are mostly the same, take three or four passes over the rows.
+// Bytes rather than SortByText's 16-bit digits: 256 counters stay in the cache as the rows are
+// scattered (on a busy machine, 300,000 lengths: 45-52 ms in bytes, 34-100 ms in 16-bit
+// digits, 74 ms by a comparison sort).
 template <class Key>
 void SortByNumber(std::vector<std::int32_t>& order, Key&& key) {
-    std::vector<std::pair<std::int64_t, std::int32_t>> keyed;
-    keyed.reserve(order.size());
-    for (const std::int32_t r : order) keyed.emplace_back(key(r), r);
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+    struct TItem {
+        std::uint64_t Number;  // its sign bit turned, so that negatives come first
+        std::int32_t Row;
+    };
+    std::vector<TItem> items(order.size()), spare(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        items[i] = {static_cast<std::uint64_t>(std::int64_t{key(order[i])}) ^ (1ULL << 63),
+                    order[i]};
+    std::vector<std::uint32_t> count(257);
+    for (int shift = 0; shift < 64; shift += 8) {
+        const auto digit = [&](const TItem& it) {
+            return static_cast<std::size_t>(it.Number >> shift & 0xFF);
+        };
+        std::fill(count.begin(), count.end(), 0);
+        for (const TItem& it : items) ++count[digit(it) + 1];
+        if (std::find(count.begin(), count.end(), items.size()) != count.end()) continue;
+        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        for (const TItem& it : items) spare[count[digit(it)]++] = it;
+        items.swap(spare);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = items[i].Row;
 }
 
 // A filter as the quickest test that gives what MatchesMemberPatternKey gives: a pattern whose

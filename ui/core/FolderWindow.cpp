@@ -19,6 +19,7 @@ TFolderWindow::TFolderWindow(TFolderView& view) : view_(view), posts_([this] { v
 }
 
 TFolderWindow::~TFolderWindow() {
+    sound_.Stop();
     worker_.StopAll();
     worker_.RunAndWait([this] {
         checkReader_.Reset();
@@ -111,6 +112,8 @@ void TFolderWindow::Run(TMenuCommand command) {
             return view_.FocusFilter();
         case TMenuCommand::SelectAll:
             return view_.SelectAllRows();
+        case TMenuCommand::PlayOrStop:
+            return PlayOrStop();
         default:  // the archive window's
             return;
     }
@@ -122,6 +125,7 @@ void TFolderWindow::OpenPicked() {
 }
 
 void TFolderWindow::CloseWindow() {
+    sound_.Stop();
     worker_.StopAll();
     view_.CloseWindow();
 }
@@ -129,6 +133,8 @@ void TFolderWindow::CloseWindow() {
 void TFolderWindow::Escape(bool inFilter) {
     if (commands_.Busy()) {
         commands_.Cancel();
+    } else if (sound_.Playing()) {
+        sound_.Stop();
     } else if (inFilter && !rows_.Filter().empty()) {
         view_.SetFilterText("");
         SetFilter("");

@@ -8,9 +8,9 @@
 // disk is read again (the folder with it); an archive that cannot be read is one row saying
 // why.
 //
-// It shares with the archive window the worker, the command runner, the preview's reading,
-// extraction by member key, drags out and the background check (ArchiveWindow.h names them);
-// a toolkit's window is a thin view over it (FolderView.h), its table drawn through
+// It shares with the archive window the worker, the command runner, the preview's reading and
+// its sound, extraction by member key, drags out and the background check (ArchiveWindow.h names
+// them); a toolkit's window is a thin view over it (FolderView.h), its table drawn through
 // MemberTable.h by the same table control as the archive window's.
 //
 // One class, its parts in files of their own: FolderWindow.cpp (the window, its status bar and
@@ -34,6 +34,7 @@
 #include "FolderView.h"
 #include "MemberTable.h"
 #include "PreviewReading.h"
+#include "PreviewSound.h"
 #include "TemporaryRoot.h"
 #include "jfl/ArchiveExtraction.h"
 #include "jfl/JFLArchive.h"
@@ -72,8 +73,13 @@ class TFolderWindow final : public TMemberTable, public TMenuTarget {
     void Open(const std::string& path);
     void OpenPicked();   // Ctrl+Shift+O: the folder picker, then Open
     void CloseWindow();  // Ctrl+W
+    // The window closes, however it was closed (its frame's close button too): a sound playing
+    // stops.
+    void Closing();
     // The window was activated: when an archive changed on disk, the folder is read again.
     void Activated();
+    // The view's timer, about every half second.
+    void Tick();
     // View > Names: the names read again in that code page ("" as stored).
     void SetNames(const std::string& encoding) override;
 
@@ -81,13 +87,20 @@ class TFolderWindow final : public TMemberTable, public TMenuTarget {
     void SortBy(TFolderColumn column);
     // View > Duplicates: only the names several archives hold, or every member again.
     void SetDuplicatesOnly(bool only);
-    // Escape: stops a command; else in the filter field (`inFilter`) clears it; else shows every
-    // member again after a find.
+    // Escape: stops a command, else the sound playing; else in the filter field (`inFilter`)
+    // clears it; else shows every member again after a find.
     void Escape(bool inFilter);
     void SelectionChanged(const std::vector<std::int32_t>& rows, std::int32_t current) override;
     std::int32_t FindTyped(const std::string& typed, std::int32_t after) const override;
 
-    void PreviewAnyway();    // the preview pane's button for a member over the limit
+    void PreviewAnyway();  // the preview pane's button for a member over the limit
+    // Space, and the preview pane's Play/Stop button: stops the sound playing, else plays the
+    // selected member's sound (at once when its preview is shown, else once it is).
+    void PlayOrStop();
+    bool Playing() const { return sound_.Playing(); }
+    // The view's sound timer, while TPlayback::Playing: the play line follows what is heard,
+    // and the sound's end is told.
+    void SoundTick();
     void ExtractSelected();  // Ctrl+E
     void ExtractAll();
     void Check();  // F9: the folder read again and checked, now
@@ -144,6 +157,9 @@ class TFolderWindow final : public TMemberTable, public TMenuTarget {
     void StartBackground(std::uint64_t generation);
     void CompareCopies(std::uint64_t generation);
     void CheckNext(std::uint64_t generation, std::shared_ptr<TFolderCheck> check);
+    // The row selected alone, when it is a member's (-1: none, several, or an unreadable
+    // archive's row).
+    std::int32_t ChosenMember() const;
     void RequestPreview(bool anyway);
     void ShowStatus();
     void ShowSelection();
@@ -182,6 +198,7 @@ class TFolderWindow final : public TMemberTable, public TMenuTarget {
     std::vector<std::int32_t> selected_;      // rows
     std::int32_t current_ = -1;               // row
     TPreviewTurn preview_;                    // by row
+    TPreviewSound sound_{view_};              // by row
     TCommandRunner commands_{worker_, posts_, [this] { ShowStatus(); }};  // worker_ made below
     std::string lastStatus_;                                              // what the last left
     TFindRequest lastFind_;

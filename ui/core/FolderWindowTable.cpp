@@ -43,7 +43,7 @@ void TFolderWindow::Open(const std::string& path) {
     view_.SetDuplicatesOnly(false);
     view_.SetCaption(FolderName(path) + " - Kelvorn");
     view_.RowsChanged({}, -1);
-    view_.ShowPreview(TPreview{});
+    sound_.Show(TPreview{}, -1);
     Load({}, false);
 }
 
@@ -55,6 +55,7 @@ void TFolderWindow::Load(std::vector<TRowKey> select, bool keepView) {
     checked_ = 0;
     damaged_ = 0;
     preview_.Forget();
+    sound_.Stop();      // its rows may be others now
     worker_.StopAll();  // the work for the rows read before
     if (!keepView) lastStatus_.clear();
     ShowStatus();

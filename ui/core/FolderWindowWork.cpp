@@ -130,16 +130,23 @@ void TFolderWindow::CheckNext(std::uint64_t generation, std::shared_ptr<TFolderC
     }
 }
 
+std::int32_t TFolderWindow::ChosenMember() const {
+    if (selected_.size() != 1 || rows_.Row(selected_.front()).Unreadable()) return -1;
+    return selected_.front();
+}
+
 void TFolderWindow::RequestPreview(bool anyway) {
-    if (selected_.size() != 1 || rows_.Row(selected_.front()).Unreadable()) {
-        if (preview_.Ask(-1, false) || selected_.empty()) view_.ShowPreview(TPreview{});
+    // Another member chosen, or none, or several: the sound playing stops first.
+    const std::int32_t row = ChosenMember();
+    sound_.Chose(row);
+    if (row < 0) {
+        if (preview_.Ask(-1, false) || selected_.empty()) sound_.Show(TPreview{}, -1);
         return;
     }
-    const std::int32_t row = selected_.front();
     if (!preview_.Ask(row, anyway)) return;
     const TArchiveRow member = MemberRow(row);
     if (!anyway && PreviewWaitsForAsking(member)) {
-        view_.ShowPreview(TooLargePreview(member));
+        sound_.Show(TooLargePreview(member), row);
         return;
     }
     const std::uint64_t generation = generation_;
@@ -170,8 +177,7 @@ void TFolderWindow::RequestPreview(bool anyway) {
                 preview.Text = "Not read: " + JFLFile::ExplainedError(e);
             }
             posts_.Post([this, generation, row, preview = std::move(preview)] {
-                if (generation == generation_ && preview_.Shown() == row)
-                    view_.ShowPreview(preview);
+                if (generation == generation_ && preview_.Shown() == row) sound_.Show(preview, row);
             });
         },
         true);
@@ -179,6 +185,23 @@ void TFolderWindow::RequestPreview(bool anyway) {
 
 void TFolderWindow::PreviewAnyway() {
     RequestPreview(true);
+}
+
+void TFolderWindow::PlayOrStop() {
+    const std::int32_t row = ChosenMember();
+    sound_.PlayOrStop(row, row >= 0 && preview_.Shown() == row);
+}
+
+void TFolderWindow::SoundTick() {
+    sound_.Tick();
+}
+
+void TFolderWindow::Tick() {
+    sound_.ShowPlayback();  // the output may have learnt meanwhile that there is no device
+}
+
+void TFolderWindow::Closing() {
+    sound_.Stop();
 }
 
 }  // namespace kelvorn_ui

@@ -44,6 +44,28 @@ constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 constexpr std::uint64_t kMostPixels = 64ull * 1024 * 1024;
 constexpr std::int64_t kLargestSide = 32767;
 
+// A WAVE member as a sound to play: true when it is one (p is then a kSound preview), else
+// false with `refusal` saying why it is not played (and SoundFacts when its header was read).
+bool PreviewSound(std::string_view all, bool complete, TPreview& p, std::string& refusal) {
+    TWaveHeader header;
+    refusal = complete ? ReadWaveHeader(all, header) : "only its start was read";
+    if (refusal.empty()) {
+        p.SoundFacts = WaveFacts(header);
+        refusal = WaveRefusal(header);
+    }
+    if (!refusal.empty()) return false;
+    auto clip = std::make_shared<TSoundClip>(DecodeWave(all, header));
+    p.Wave = std::make_shared<TWaveSummary>(SummarizeWave(*clip));
+    p.Sound = std::move(clip);
+    p.Kind = TPreview::kSound;
+    if (header.Cut())
+        p.Note =
+            Concat("Its data chunk says ",
+                   JFLFile::Plural(static_cast<std::int64_t>(header.DataSaid), "byte", "bytes"),
+                   "; the member holds ", header.DataBytes, " of them");
+    return true;
+}
+
 }  // namespace
 
 std::string BitmapRefusal(std::string_view b) {
@@ -185,9 +207,16 @@ TPreview MakePreview(const TArchiveRow& row, std::vector<std::uint8_t> bytes, bo
         if (bitmapNamed) p.Note = "Not shown as a picture: " + refusal;
     }
 
+    const bool sound = EndsWithCaseBlind(row.Stored, ".wav") || LooksLikeWave(all);
+    if (sound) {
+        std::string refusal;
+        if (PreviewSound(all, complete, p, refusal)) return p;
+        if (p.Note.empty()) p.Note = "Not played: " + refusal;
+    }
+
     const bool textNamed =
         EndsWithCaseBlind(row.Stored, ".txt") || EndsWithCaseBlind(row.Stored, ".ifc");
-    if (!bitmapNamed && (textNamed || start.find('\0') == std::string_view::npos)) {
+    if (!bitmapNamed && !sound && (textNamed || start.find('\0') == std::string_view::npos)) {
         // Text: what decodes, with the bytes that do not as escapes; the start decides, and a
         // character cut at its end does not count against it.
         const std::size_t cut =

@@ -1,16 +1,20 @@
 // What the archive window's preview pane shows of a member, decided without a toolkit: a
-// bitmap as a picture (its header checked here before any decoder sees it), text, or a hex
-// dump, with a line of facts. Nothing in a member's bytes can make this fail: what is not a
-// sound picture or text is shown as bytes, and says why.
+// bitmap as a picture (its header checked here before any decoder sees it), a WAVE sound as
+// its waveform, decoded for playing (SoundMember.h), text, or a hex dump, with a line of facts.
+// Nothing in a member's bytes can make this fail: what is not a sound picture, a sound or text
+// is shown as bytes, and says why.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ArchiveRows.h"
+#include "SoundMember.h"
+#include "Waveform.h"
 #include "jfl/NameEncoding.h"
 
 namespace kelvorn_ui {
@@ -26,6 +30,7 @@ struct TPreview {
     enum TKind {
         kNothing,   // no member, or more than one, selected
         kPicture,   // Bytes: a bitmap file whose header holds together
+        kSound,     // Sound, Wave, SoundFacts: a WAVE sound decoded for playing
         kText,      // Text: the member as text
         kHex,       // Text: a hex dump of the member's start
         kTooLarge,  // nothing decoded: over kPreviewLimit (the pane offers to show it anyway)
@@ -33,9 +38,16 @@ struct TPreview {
     } Kind = kNothing;
     std::int32_t Entry = -1;
     std::string Facts;  // one line: sizes, ratio, offset, name bytes, damage
-    std::string Note;   // why a bitmap shows as bytes, or that only a part shows
+    std::string Note;   // why a bitmap or a sound shows as bytes, or that only a part shows
     std::string Text;
     std::vector<std::uint8_t> Bytes;  // kPicture
+    // A WAVE's encoding, rate, channels, bits, length and size (WaveFacts): kSound, and kHex
+    // for a sound that is not played (Note says why).
+    std::string SoundFacts;
+    // kSound: the samples, for the sound output, and their summary, for DrawWave at the pane's
+    // width. Shared: copies of a preview and a sound playing hold the same samples.
+    std::shared_ptr<const TSoundClip> Sound;
+    std::shared_ptr<const TWaveSummary> Wave;
 };
 
 // Why `bytes` are no bitmap to hand to a decoder ("" when they are): a BMP of 1, 4, 8, 16, 24 or

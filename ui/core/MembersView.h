@@ -10,9 +10,24 @@
 #include <vector>
 
 #include "MemberPreview.h"
+#include "SoundOutput.h"
 #include "ViewRules.h"
 
 namespace kelvorn_ui {
+
+// What the preview pane shows of the sound previewed (TPreview::kSound) besides its waveform:
+// its Play button's words, and the line that moves across the waveform while it plays.
+struct TPlayback {
+    // The sound plays: while it does, the view calls its window's SoundTick about every
+    // kSoundTickMs.
+    bool Playing = false;
+    std::string Button = "Play";  // "Play", "Stop", or why nothing plays ("No sound device")
+    bool CanPress = true;         // false: the button is greyed, its words say why
+    std::int64_t Frame = -1;      // the frame heard, where the line stands (-1: no line)
+    std::int64_t Frames = 0;      // the sound's (PlayLineColumn)
+    bool operator==(const TPlayback&) const = default;
+};
+inline constexpr int kSoundTickMs = 30;
 
 class TMembersView {
   public:
@@ -28,6 +43,12 @@ class TMembersView {
     virtual void CellsChanged() = 0;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void ShowPreview(const TPreview& preview) = 0;
+    // After ShowPreview of a sound, and whenever it changes: the button and the play line.
+    virtual void ShowPlayback(const TPlayback& playback) = 0;
+    // The toolkit's sound output (MakeSoundOutput), made when it is first asked for (once a
+    // sound is previewed: it looks for its device meanwhile) and kept until the view goes; the
+    // window stops it before then.
+    virtual TSoundOutput& SoundOutput() = 0;
     // The View > Names item now chosen ("" for as stored).
     virtual void SetNamesChoice(const std::string& encoding) = 0;
     virtual void SetFilterText(const std::string& text) = 0;

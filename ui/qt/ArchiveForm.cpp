@@ -47,7 +47,8 @@ TArchiveForm::TArchiveForm(const JFLFile::TJFLOptions* options, QWidget* options
     auto* splitter = new QSplitter(Qt::Horizontal, central);
     table_ = new TMemberList(splitter);
     table_->setObjectName(QStringLiteral("members"));
-    preview_ = new TPreviewPane(splitter, [this] { window_->PreviewAnyway(); });
+    preview_ = new TPreviewPane(
+        splitter, [this] { window_->PreviewAnyway(); }, [this] { window_->PlayOrStop(); });
     preview_->setObjectName(QStringLiteral("preview"));
     splitter->addWidget(table_);
     splitter->addWidget(preview_);
@@ -94,18 +95,22 @@ TArchiveForm::TArchiveForm(const JFLFile::TJFLOptions* options, QWidget* options
     SetMenuItem(TMenuCommand::RedoChange, items.Redo, items.CanRedo);
     cancel_ = new QAction(this);
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
-    cancel_->setEnabled(window_->Busy());  // else Escape is the focused control's
+    cancel_->setEnabled(window_->Busy());  // else Escape is the focused control's (a sound too)
     connect(cancel_, &QAction::triggered, this, [this] { window_->Cancel(); });
     addAction(cancel_);
     SetNamesChoice(window_->NamesChoice());
     ticks_ = new QTimer(this);
     connect(ticks_, &QTimer::timeout, this, [this] { window_->Tick(); });
     ticks_->start(kTickMs);
+    soundTicks_ = new QTimer(this);
+    soundTicks_->setInterval(kSoundTickMs);
+    connect(soundTicks_, &QTimer::timeout, this, [this] { window_->SoundTick(); });
     table_->setFocus();
 }
 
 TArchiveForm::~TArchiveForm() {
     ticks_->stop();
+    soundTicks_->stop();
     table_->Detach();  // nothing reads the rows once the logic is gone
     window_.reset();
 }
@@ -113,6 +118,11 @@ TArchiveForm::~TArchiveForm() {
 bool TArchiveForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && window_) window_->Activated();
     return QMainWindow::event(event);
+}
+
+void TArchiveForm::closeEvent(QCloseEvent* event) {
+    if (window_) window_->Closing();
+    QMainWindow::closeEvent(event);
 }
 
 bool TArchiveForm::eventFilter(QObject* watched, QEvent* event) {
@@ -147,11 +157,23 @@ void TArchiveForm::CellsChanged() {
 
 void TArchiveForm::SetStatus(const std::string& text) {
     status_->setText(FromEngineText(text));
-    if (cancel_) cancel_->setEnabled(window_ && window_->Busy());
+    if (cancel_) cancel_->setEnabled(window_ && (window_->Busy() || window_->Playing()));
 }
 
 void TArchiveForm::ShowPreview(const TPreview& preview) {
     preview_->Show(preview);
+}
+
+void TArchiveForm::ShowPlayback(const TPlayback& playback) {
+    preview_->ShowPlayback(playback);
+    if (playback.Playing && soundTicks_ && !soundTicks_->isActive()) soundTicks_->start();
+    if (!playback.Playing && soundTicks_) soundTicks_->stop();
+    if (cancel_) cancel_->setEnabled(window_ && (window_->Busy() || window_->Playing()));
+}
+
+TSoundOutput& TArchiveForm::SoundOutput() {
+    if (!sound_) sound_ = MakeSoundOutput();
+    return *sound_;
 }
 
 void TArchiveForm::SetNamesChoice(const std::string& encoding) {

@@ -2,8 +2,9 @@
 // (core/ArchiveWindow.h). It places the menu bar (ArchiveMenu.h), the filter field, the member
 // table (MemberList.h) and the preview pane (PreviewPane.h) in a splitter, and the status bar;
 // forwards menu items, keys, clicks and drops to the logic; and shows what the logic tells it. Its
-// worker's results come back through Qt's event queue (WakeUp), a timer gives the logic its ticks,
-// and activating the window tells the logic to look whether the archive changed on disk.
+// worker's results come back through Qt's event queue (WakeUp), a timer gives the logic its ticks
+// (and a faster one its sound's while one plays), and activating the window tells the logic to
+// look whether the archive changed on disk. It owns the sound output the logic plays through.
 #pragma once
 
 #include <QMainWindow>
@@ -46,6 +47,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     void CellsChanged() override;
     void SetStatus(const std::string& text) override;
     void ShowPreview(const TPreview& preview) override;
+    void ShowPlayback(const TPlayback& playback) override;
+    TSoundOutput& SoundOutput() override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
     void StartRename() override;
@@ -68,6 +71,7 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
 
   protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -80,6 +84,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     std::map<TMenuCommand, QAction*> named_;  // Undo and Redo
     QAction* cancel_ = nullptr;               // Escape while a command runs
     QTimer* ticks_;
+    QTimer* soundTicks_ = nullptr;            // while a sound plays
+    std::unique_ptr<TSoundOutput> sound_;     // made when the logic first asks
     std::unique_ptr<TArchiveWindow> window_;  // made last: it starts telling the view at once
 };
 

@@ -32,6 +32,8 @@ QList<QKeySequence> KeysOf(const TShortcut& shortcut) {
             return {with(Qt::Key_Delete)};
         case TKeyName::Enter:
             return {with(Qt::Key_Return), with(Qt::Key_Enter)};
+        case TKeyName::Space:
+            return {with(Qt::Key_Space)};
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ArchiveDialogs.h"
@@ -20,6 +21,10 @@
 #include "WindowText.h"
 
 namespace kelvorn_ui {
+
+namespace {
+constexpr int kTickMs = 500;
+}  // namespace
 
 TFolderForm::TFolderForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("FolderWindow"));
@@ -37,7 +42,8 @@ TFolderForm::TFolderForm(QWidget* parent) : QMainWindow(parent) {
     table_ = new TMemberList(splitter);
     table_->setObjectName(QStringLiteral("members"));
     table_->setAccessibleName(QStringLiteral("Folder members"));  // apart from an archive's
-    preview_ = new TPreviewPane(splitter, [this] { window_->PreviewAnyway(); });
+    preview_ = new TPreviewPane(
+        splitter, [this] { window_->PreviewAnyway(); }, [this] { window_->PlayOrStop(); });
     preview_->setObjectName(QStringLiteral("preview"));
     splitter->addWidget(table_);
     splitter->addWidget(preview_);
@@ -80,9 +86,9 @@ TFolderForm::TFolderForm(QWidget* parent) : QMainWindow(parent) {
     const TBuiltMenus menus = BuildMenus(*this, FolderWindowMenus(), *window_, false);
     names_ = menus.Names;
     duplicates_ = menus.Ticked.at(TMenuCommand::DuplicatesOnly);
-    // Escape: stops a command, clears the filter, or shows every member again after a find. It
-    // is the window's own only while a command runs or a find narrows the table; else it is
-    // the focused control's (the filter field clears itself).
+    // Escape: stops a command or a sound, clears the filter, or shows every member again after
+    // a find. It is the window's own only while a command runs, a sound plays or a find narrows
+    // the table; else it is the focused control's (the filter field clears itself).
     escape_ = new QAction(this);
     escape_->setShortcut(QKeySequence(Qt::Key_Escape));
     escape_->setEnabled(false);
@@ -90,10 +96,18 @@ TFolderForm::TFolderForm(QWidget* parent) : QMainWindow(parent) {
     addAction(escape_);
     filter_->installEventFilter(this);
     SetNamesChoice(window_->NamesChoice());
+    ticks_ = new QTimer(this);
+    connect(ticks_, &QTimer::timeout, this, [this] { window_->Tick(); });
+    ticks_->start(kTickMs);
+    soundTicks_ = new QTimer(this);
+    soundTicks_->setInterval(kSoundTickMs);
+    connect(soundTicks_, &QTimer::timeout, this, [this] { window_->SoundTick(); });
     table_->setFocus();
 }
 
 TFolderForm::~TFolderForm() {
+    ticks_->stop();
+    soundTicks_->stop();
     table_->Detach();  // nothing reads the rows once the logic is gone
     window_.reset();
 }
@@ -101,6 +115,11 @@ TFolderForm::~TFolderForm() {
 bool TFolderForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && window_) window_->Activated();
     return QMainWindow::event(event);
+}
+
+void TFolderForm::closeEvent(QCloseEvent* event) {
+    if (window_) window_->Closing();
+    QMainWindow::closeEvent(event);
 }
 
 bool TFolderForm::eventFilter(QObject* watched, QEvent* event) {
@@ -135,11 +154,29 @@ void TFolderForm::CellsChanged() {
 
 void TFolderForm::SetStatus(const std::string& text) {
     status_->setText(FromEngineText(text));
-    if (escape_) escape_->setEnabled(window_ && (window_->Busy() || window_->Narrowed()));
+    EnableEscape();
+}
+
+void TFolderForm::EnableEscape() {
+    if (escape_)
+        escape_->setEnabled(window_ &&
+                            (window_->Busy() || window_->Playing() || window_->Narrowed()));
 }
 
 void TFolderForm::ShowPreview(const TPreview& preview) {
     preview_->Show(preview);
+}
+
+void TFolderForm::ShowPlayback(const TPlayback& playback) {
+    preview_->ShowPlayback(playback);
+    if (playback.Playing && soundTicks_ && !soundTicks_->isActive()) soundTicks_->start();
+    if (!playback.Playing && soundTicks_) soundTicks_->stop();
+    EnableEscape();
+}
+
+TSoundOutput& TFolderForm::SoundOutput() {
+    if (!sound_) sound_ = MakeSoundOutput();
+    return *sound_;
 }
 
 void TFolderForm::SetNamesChoice(const std::string& encoding) {

@@ -4,7 +4,8 @@
 // window's) in a splitter, and the status bar; forwards menu items, keys, clicks and drags to the
 // logic; and shows what the logic tells it. Enter or a double click on a row opens the member in
 // its archive's window; activating the window tells the logic to look whether an archive
-// changed on disk.
+// changed on disk. Timers give the logic its ticks (and a faster one its sound's while one
+// plays); it owns the sound output the logic plays through.
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace kelvorn_ui {
 
@@ -42,6 +44,8 @@ class TFolderForm final : public QMainWindow, public TFolderView {
     void CellsChanged() override;
     void SetStatus(const std::string& text) override;
     void ShowPreview(const TPreview& preview) override;
+    void ShowPlayback(const TPlayback& playback) override;
+    TSoundOutput& SoundOutput() override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
     void FocusFilter() override;
@@ -60,16 +64,23 @@ class TFolderForm final : public QMainWindow, public TFolderView {
 
   protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Escape is the window's while a command runs, a sound plays or a find narrows the table.
+    void EnableEscape();
+
     QLineEdit* filter_;
     TMemberList* table_;
     TPreviewPane* preview_;
     QLabel* status_;
     QActionGroup* names_ = nullptr;
     QAction* duplicates_ = nullptr;
-    QAction* escape_ = nullptr;              // while a command runs or a find narrows the table
+    QAction* escape_ = nullptr;  // while a command runs, a sound plays or a find narrows the table
+    QTimer* ticks_ = nullptr;
+    QTimer* soundTicks_ = nullptr;           // while a sound plays
+    std::unique_ptr<TSoundOutput> sound_;    // made when the logic first asks
     std::unique_ptr<TFolderWindow> window_;  // made last: it starts telling the view at once
 };
 

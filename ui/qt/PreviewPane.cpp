@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WaveView.h"
 #include "WindowText.h"
 
 namespace kelvorn_ui {
@@ -83,9 +85,23 @@ QLabel* MakeLine(QWidget* parent, const QString& name) {
     line->setWordWrap(true);
     line->setTextFormat(Qt::PlainText);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->setAccessibleName(name);
+    // Its words are its name, as a screen reader reads them out; what it is, its description.
+    line->setAccessibleDescription(name);
     return line;
 }
+
+// A focused button takes Space itself, as a button does: not the window's Space (Play/Stop).
+class TButtonTakesSpace final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) event->accept();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // A picture from the member's bytes by Qt's own BMP reader; `why` says why there is none.
 QImage DecodeBitmap(const std::vector<std::uint8_t>& bytes, QString& why) {
@@ -101,9 +117,12 @@ QImage DecodeBitmap(const std::vector<std::uint8_t>& bytes, QString& why) {
 
 }  // namespace
 
-TPreviewPane::TPreviewPane(QWidget* parent, std::function<void()> anyway) : QWidget(parent) {
+TPreviewPane::TPreviewPane(QWidget* parent, std::function<void()> anyway,
+                           std::function<void()> play)
+    : QWidget(parent) {
     setAccessibleName(QStringLiteral("Preview"));
     facts_ = MakeLine(this, QStringLiteral("Facts"));
+    soundFacts_ = MakeLine(this, QStringLiteral("Sound"));
     note_ = MakeLine(this, QStringLiteral("Note"));
     pages_ = new QStackedWidget(this);
 
@@ -121,14 +140,31 @@ TPreviewPane::TPreviewPane(QWidget* parent, std::function<void()> anyway) : QWid
     hex_ = MakeTextView(pages_, QStringLiteral("Hex dump"));
     hex_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     hex_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    soundPage_ = new QWidget(pages_);
+    play_ = new QPushButton(QStringLiteral("Play"), soundPage_);
+    play_->setObjectName(QStringLiteral("play"));
+    connect(play_, &QPushButton::clicked, this, [play] { play(); });
+    wave_ = new TWaveView(soundPage_);
+    auto* soundLayout = new QVBoxLayout(soundPage_);
+    soundLayout->setContentsMargins(0, 0, 0, 0);
+    soundLayout->addWidget(play_, 0, Qt::AlignLeft);
+    soundLayout->addWidget(wave_, 1);
+
+    auto* buttonKeys = new TButtonTakesSpace(this);
+    anyway_->installEventFilter(buttonKeys);
+    play_->installEventFilter(buttonKeys);
+
     pages_->addWidget(messagePage_);
     pages_->addWidget(picture_);
     pages_->addWidget(text_);
     pages_->addWidget(hex_);
+    pages_->addWidget(soundPage_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->addWidget(facts_);
+    layout->addWidget(soundFacts_);
     layout->addWidget(note_);
     layout->addWidget(pages_, 1);
     Show(TPreview{});
@@ -143,12 +179,15 @@ void TPreviewPane::ShowMessage(const QString& text, bool withButton) {
 void TPreviewPane::Show(const TPreview& preview) {
     facts_->setText(FromEngineText(preview.Facts));
     facts_->setVisible(!preview.Facts.empty());
+    soundFacts_->setText(FromEngineText(preview.SoundFacts));
+    soundFacts_->setVisible(!preview.SoundFacts.empty());
     note_->setText(FromEngineText(preview.Note));
     note_->setVisible(!preview.Note.empty());
     // What the pane held goes first: it holds one member at a time.
     text_->clear();
     hex_->clear();
     picture_->SetImage({});
+    wave_->SetWave(preview.Kind == TPreview::kSound ? preview.Wave : nullptr);
     switch (preview.Kind) {
         case TPreview::kNothing:
             ShowMessage({}, false);
@@ -164,6 +203,10 @@ void TPreviewPane::Show(const TPreview& preview) {
             }
             break;
         }
+        case TPreview::kSound:
+            ShowPlayback(TPlayback{});
+            pages_->setCurrentWidget(soundPage_);
+            break;
         case TPreview::kText:
             text_->setPlainText(FromEngineText(preview.Text));
             pages_->setCurrentWidget(text_);
@@ -181,13 +224,20 @@ void TPreviewPane::Show(const TPreview& preview) {
     }
 }
 
+void TPreviewPane::ShowPlayback(const TPlayback& playback) {
+    play_->setText(FromEngineText(playback.Button));
+    play_->setEnabled(playback.CanPress);
+    wave_->SetPlayLine(playback.Frame, playback.Frames);
+}
+
 QWidget* TPreviewPane::FocusTarget() const {
     QWidget* page = pages_->currentWidget();
+    if (page == soundPage_) return play_->isEnabled() ? play_ : nullptr;
     return page == messagePage_ ? (anyway_->isVisible() ? anyway_ : nullptr) : page;
 }
 
 QList<QWidget*> TPreviewPane::FocusChain() const {
-    return {picture_, text_, hex_, anyway_};
+    return {picture_, text_, hex_, anyway_, play_};
 }
 
 }  // namespace kelvorn_ui

@@ -29,14 +29,9 @@ constexpr UINT kDropped = WM_APP + 3;    // files were dropped on the table
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 500;
+constexpr UINT_PTR kSoundTimer = 2;  // while a sound plays
 
 constexpr SIZE kStartSize{920, 620};
-
-bool IsEditControl(HWND control) {
-    wchar_t name[16] = {};
-    ::GetClassNameW(control, name, 16);
-    return ::lstrcmpiW(name, WC_EDITW) == 0;
-}
 
 void RegisterOnce(WNDPROC procedure) {
     static const bool registered = [procedure] {
@@ -127,8 +122,7 @@ bool TArchiveForm::TakeMessage(MSG& message) {
         return true;
     }
     if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-        const bool editing = IsEditControl(::GetFocus()) && IsEditingKey(message);
-        if (!editing && ::TranslateAcceleratorW(w, keys_, &message)) return true;
+        if (!FocusTakesKey(message) && ::TranslateAcceleratorW(w, keys_, &message)) return true;
     }
     return ::IsDialogMessageW(w, &message);
 }
@@ -182,12 +176,15 @@ LRESULT TArchiveForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             break;  // DefDlgProc puts the focus back where it was
         case WM_TIMER:
             if (wParam == kTickTimer) logic_->Tick();
+            if (wParam == kSoundTimer) logic_->SoundTick();
             return 0;
         case WM_CLOSE:
             logic_->CloseWindow();
             return 0;
         case WM_DESTROY:
+            logic_->Closing();
             ::KillTimer(w, kTickTimer);
+            ::KillTimer(w, kSoundTimer);
             ::RevokeDragDrop(list_->Handle());
             window_ = nullptr;
             if (setup_.Alone) ::PostQuitMessage(0);
@@ -205,6 +202,10 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
         if (code == BN_CLICKED) logic_->PreviewAnyway();
         return;
     }
+    if (control == preview_->PlayButton()) {
+        if (code == BN_CLICKED) logic_->PlayOrStop();
+        return;
+    }
     if (control) return;
     SyncSelection();
     const HWND focus = ::GetFocus();
@@ -215,8 +216,8 @@ void TArchiveForm::Command(WORD id, WORD code, HWND control) {
             else if (focus == filter_)
                 ::SetFocus(list_->Handle());
             return;
-        case IDCANCEL:  // Escape: stops a command; in the filter, clears it
-            if (logic_->Busy())
+        case IDCANCEL:  // Escape: stops a command or a sound; in the filter, clears it
+            if (logic_->Busy() || logic_->Playing())
                 logic_->Cancel();
             else if (focus == filter_)
                 logic_->ClearFilter();
@@ -333,6 +334,22 @@ void TArchiveForm::SetStatus(const std::string& text) {
 
 void TArchiveForm::ShowPreview(const TPreview& preview) {
     if (preview_) preview_->Show(preview);
+}
+
+void TArchiveForm::ShowPlayback(const TPlayback& playback) {
+    if (preview_) preview_->ShowPlayback(playback);
+    const HWND w = window_;
+    if (!w || playback.Playing == soundTicking_) return;
+    soundTicking_ = playback.Playing;
+    if (soundTicking_)
+        ::SetTimer(w, kSoundTimer, kSoundTickMs, nullptr);
+    else
+        ::KillTimer(w, kSoundTimer);
+}
+
+TSoundOutput& TArchiveForm::SoundOutput() {
+    if (!sound_) sound_ = MakeSoundOutput();
+    return *sound_;
 }
 
 void TArchiveForm::SetNamesChoice(const std::string& encoding) {

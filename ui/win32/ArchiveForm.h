@@ -2,7 +2,7 @@
 // table (TMemberList) and the preview pane (TPreviewPane) side by side with a splitter between
 // them, and a status bar. A view over TArchiveWindow (ui/core/ArchiveWindow.h), which holds
 // what the window does: this class places the controls, forwards keys, menu items, clicks and
-// drops to it, and shows what it is told.
+// drops to it, and shows what it is told. It owns the sound output the logic plays through.
 #pragma once
 
 #include <atomic>
@@ -52,6 +52,8 @@ class TArchiveForm final : public TArchiveView {
     void CellsChanged() override;
     void SetStatus(const std::string& text) override;
     void ShowPreview(const TPreview& preview) override;
+    void ShowPlayback(const TPlayback& playback) override;
+    TSoundOutput& SoundOutput() override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
     void StartRename() override;
@@ -91,6 +93,8 @@ class TArchiveForm final : public TArchiveView {
     std::unique_ptr<TPreviewPane> preview_;
     std::unique_ptr<TPaneLayout> layout_;
     TFileDropTarget* dropTarget_ = nullptr;
+    std::unique_ptr<TSoundOutput> sound_;  // made when the logic first asks
+    bool soundTicking_ = false;
 
     bool settingFilter_ = false;    // SetFilterText is changing the field
     bool selectionPosted_ = false;  // a change of the list's selection waits to be told

@@ -1,10 +1,18 @@
 #include "ArchiveMenu.h"
 
+#include <commctrl.h>
+
 #include "WindowText.h"
 
 namespace kelvorn_ui {
 
 namespace {
+
+bool IsOfClass(HWND control, const wchar_t* windowClass) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(control, name, 16);
+    return ::lstrcmpiW(name, windowClass) == 0;
+}
 
 // The item's text as the menu shows it: its key after a tab.
 std::wstring ItemText(const TMenuItem& item, const std::string& text) {
@@ -37,6 +45,8 @@ WORD VirtualKey(const TShortcut& shortcut) {
             return VK_DELETE;
         case TKeyName::Enter:
             return VK_RETURN;
+        case TKeyName::Space:
+            return VK_SPACE;
         case TKeyName::None:
             break;
     }
@@ -126,6 +136,7 @@ bool IsEditingKey(const MSG& message) {
     switch (message.wParam) {
         case VK_DELETE:
         case VK_INSERT:
+        case VK_SPACE:
             return !control;
         case 'A':
         case 'Z':
@@ -133,6 +144,16 @@ bool IsEditingKey(const MSG& message) {
         default:
             return false;
     }
+}
+
+bool IsButtonKey(const MSG& message) {
+    return message.message == WM_KEYDOWN && message.wParam == VK_SPACE;
+}
+
+bool FocusTakesKey(const MSG& message) {
+    const HWND focus = ::GetFocus();
+    return (IsOfClass(focus, WC_EDITW) && IsEditingKey(message)) ||
+           (IsOfClass(focus, WC_BUTTONW) && IsButtonKey(message));
 }
 
 }  // namespace kelvorn_ui

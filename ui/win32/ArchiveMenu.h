@@ -37,9 +37,14 @@ void NameItem(HMENU menu, const TWindowMenus& menus, TMenuCommand command, const
 
 // The keys. The caller destroys the table.
 HACCEL CreateKeys(const TWindowMenus& menus);
-// Whether the key message is one that an edit field takes for itself (Delete, Insert, Ctrl+A,
-// Ctrl+Z),
-// so that it goes to the field and not to the table's command when a field has the focus.
+// Whether the key message is one that an edit field takes for itself (Delete, Insert, Space,
+// Ctrl+A, Ctrl+Z), so that it goes to the field and not to the table's command when a field has
+// the focus.
 bool IsEditingKey(const MSG& message);
+// Whether it is one that a focused button takes for itself (Space presses it).
+bool IsButtonKey(const MSG& message);
+// Whether the control with the focus takes the key for itself (an edit field its editing keys,
+// a button Space), so that the window's keys leave it alone.
+bool FocusTakesKey(const MSG& message);
 
 }  // namespace kelvorn_ui

@@ -26,13 +26,11 @@ enum : int { kFilterLabelId = 400, kFilterId, kListId, kStatusId, kPreviewFirstI
 constexpr UINT kWake = WM_APP + 1;       // TFolderView::WakeUp: run what the worker posted
 constexpr UINT kSelection = WM_APP + 2;  // the list's selection changed
 
-constexpr SIZE kStartSize{1000, 620};
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 500;
+constexpr UINT_PTR kSoundTimer = 2;  // while a sound plays
 
-bool IsEditControl(HWND control) {
-    wchar_t name[16] = {};
-    ::GetClassNameW(control, name, 16);
-    return ::lstrcmpiW(name, WC_EDITW) == 0;
-}
+constexpr SIZE kStartSize{1000, 620};
 
 void RegisterOnce(WNDPROC procedure) {
     static const bool registered = [procedure] {
@@ -79,6 +77,7 @@ TFolderForm::TFolderForm(const TSetup& setup) : setup_(setup), encodings_(NameEn
     layout_ = std::make_unique<TPaneLayout>(w, filterLabel_, filter_, list_->Handle(), *preview_,
                                             status_, 0.7);
     layout_->Layout();
+    ::SetTimer(w, kTickTimer, kTickMilliseconds, nullptr);
     MarkNamesChoice(menu_, encodings_.size(), 0);
     ::SetFocus(list_->Handle());
 }
@@ -105,8 +104,7 @@ bool TFolderForm::TakeMessage(MSG& message) {
         return true;
     }
     if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
-        const bool editing = IsEditControl(::GetFocus()) && IsEditingKey(message);
-        if (!editing && ::TranslateAcceleratorW(w, keys_, &message)) return true;
+        if (!FocusTakesKey(message) && ::TranslateAcceleratorW(w, keys_, &message)) return true;
     }
     return ::IsDialogMessageW(w, &message);
 }
@@ -152,10 +150,17 @@ LRESULT TFolderForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) logic_->Activated();
             break;  // DefDlgProc puts the focus back where it was
+        case WM_TIMER:
+            if (wParam == kTickTimer) logic_->Tick();
+            if (wParam == kSoundTimer) logic_->SoundTick();
+            return 0;
         case WM_CLOSE:
             logic_->CloseWindow();
             return 0;
         case WM_DESTROY:
+            logic_->Closing();
+            ::KillTimer(w, kTickTimer);
+            ::KillTimer(w, kSoundTimer);
             window_ = nullptr;
             return 0;
     }
@@ -169,6 +174,10 @@ void TFolderForm::Command(WORD id, WORD code, HWND control) {
     }
     if (control == preview_->AnywayButton()) {
         if (code == BN_CLICKED) logic_->PreviewAnyway();
+        return;
+    }
+    if (control == preview_->PlayButton()) {
+        if (code == BN_CLICKED) logic_->PlayOrStop();
         return;
     }
     if (control) return;
@@ -275,6 +284,22 @@ void TFolderForm::SetStatus(const std::string& text) {
 
 void TFolderForm::ShowPreview(const TPreview& preview) {
     if (preview_) preview_->Show(preview);
+}
+
+void TFolderForm::ShowPlayback(const TPlayback& playback) {
+    if (preview_) preview_->ShowPlayback(playback);
+    const HWND w = window_;
+    if (!w || playback.Playing == soundTicking_) return;
+    soundTicking_ = playback.Playing;
+    if (soundTicking_)
+        ::SetTimer(w, kSoundTimer, kSoundTickMs, nullptr);
+    else
+        ::KillTimer(w, kSoundTimer);
+}
+
+TSoundOutput& TFolderForm::SoundOutput() {
+    if (!sound_) sound_ = MakeSoundOutput();
+    return *sound_;
 }
 
 void TFolderForm::SetNamesChoice(const std::string& encoding) {

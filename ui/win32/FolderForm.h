@@ -3,7 +3,8 @@
 // side by side with a splitter between them (TPaneLayout), and a status bar. A view over
 // TFolderWindow (ui/core/FolderWindow.h), which holds what the window does: this class places the
 // controls, forwards keys, menu items, clicks and drags to it, and shows what it is told. Enter
-// or a double click on a row opens its member in its archive's window.
+// or a double click on a row opens its member in its archive's window. It owns the sound output
+// the logic plays through.
 #pragma once
 
 #include <atomic>
@@ -51,6 +52,8 @@ class TFolderForm final : public TFolderView {
     void CellsChanged() override;
     void SetStatus(const std::string& text) override;
     void ShowPreview(const TPreview& preview) override;
+    void ShowPlayback(const TPlayback& playback) override;
+    TSoundOutput& SoundOutput() override;
     void SetNamesChoice(const std::string& encoding) override;
     void SetFilterText(const std::string& text) override;
     void FocusFilter() override;
@@ -85,6 +88,8 @@ class TFolderForm final : public TFolderView {
     std::unique_ptr<TMemberList> list_;
     std::unique_ptr<TPreviewPane> preview_;
     std::unique_ptr<TPaneLayout> layout_;
+    std::unique_ptr<TSoundOutput> sound_;  // made when the logic first asks
+    bool soundTicking_ = false;
 
     bool settingFilter_ = false;    // SetFilterText is changing the field
     bool selectionPosted_ = false;  // a change of the list's selection waits to be told

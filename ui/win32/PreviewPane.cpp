@@ -56,9 +56,12 @@ TPreviewPane::TPreviewPane(HWND parent, int firstId) {
     ::SendMessageW(text_, WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), FALSE);
     ::SendMessageW(text_, EM_SETLIMITTEXT, 0, 0);  // the default keeps only 30,000 characters
     anyway_ = Child(parent, WC_BUTTONW, L"Preview anyway", WS_TABSTOP | BS_PUSHBUTTON, firstId + 2);
+    play_ = Child(parent, WC_BUTTONW, L"Play", WS_TABSTOP | BS_PUSHBUTTON, firstId + 5);
     // Two lines, wrapped: the facts run long with a long name's bytes.
     facts_ = Child(parent, WC_EDITW, L"", WS_VISIBLE | ES_READONLY | ES_MULTILINE, firstId + 3);
     note_ = Child(parent, WC_STATICW, L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP, firstId + 4);
+    soundFacts_ = Child(parent, WC_STATICW, L"", SS_NOPREFIX | SS_LEFTNOWORDWRAP, firstId + 6);
+    wave_ = std::make_unique<TWaveView>(parent, firstId + 7);
     monospace_ = MonospaceFont();
 }
 
@@ -78,6 +81,7 @@ void TPreviewPane::Show(const TPreview& preview) {
     std::string note = preview.Note;
     pictureShown_ = false;
     picture_->Clear();
+    wave_->SetWave(preview.Kind == TPreview::kSound ? preview.Wave : nullptr);
     ::SetWindowTextW(text_, L"");
     switch (preview.Kind) {
         case TPreview::kPicture: {
@@ -99,20 +103,37 @@ void TPreviewPane::Show(const TPreview& preview) {
         case TPreview::kHex:
             ShowText(preview.Text, true);
             break;
+        case TPreview::kSound:
+            ShowPlayback(TPlayback{});
+            break;
         case TPreview::kNothing:
         case TPreview::kTooLarge:
             break;
     }
     SetControlTextUtf8(facts_, preview.Facts);
+    SetControlTextUtf8(soundFacts_, preview.SoundFacts);
     SetControlTextUtf8(note_, note);
-    const bool text =
-        !pictureShown_ && preview.Kind != TPreview::kNothing && preview.Kind != TPreview::kTooLarge;
+    const bool sound = preview.Kind == TPreview::kSound;
+    const bool text = !pictureShown_ && !sound && preview.Kind != TPreview::kNothing &&
+                      preview.Kind != TPreview::kTooLarge;
     ::ShowWindow(picture_->Handle(), pictureShown_ ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(wave_->Handle(), sound ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(play_, sound ? SW_SHOW : SW_HIDE);
     ::ShowWindow(text_, text ? SW_SHOW : SW_HIDE);
     ::ShowWindow(anyway_, preview.Kind == TPreview::kTooLarge ? SW_SHOW : SW_HIDE);
     noteShown_ = !note.empty();
     ::ShowWindow(note_, noteShown_ ? SW_SHOW : SW_HIDE);
+    soundFactsShown_ = !preview.SoundFacts.empty();
+    ::ShowWindow(soundFacts_, soundFactsShown_ ? SW_SHOW : SW_HIDE);
     Place(area_);
+}
+
+void TPreviewPane::ShowPlayback(const TPlayback& playback) {
+    // Told each time the line moves: the words only when they change.
+    if (playback.Button != buttonShown_) SetControlTextUtf8(play_, playback.Button);
+    buttonShown_ = playback.Button;
+    ::EnableWindow(play_, playback.CanPress);
+    wave_->SetPlayLine(playback.Frame, playback.Frames);
 }
 
 void TPreviewPane::Place(const RECT& area) {
@@ -122,6 +143,10 @@ void TPreviewPane::Place(const RECT& area) {
     int top = area.top;
     ::MoveWindow(facts_, area.left, top, width, 2 * line, TRUE);
     top += 2 * line + kGap;
+    if (soundFactsShown_) {
+        ::MoveWindow(soundFacts_, area.left, top, width, line, TRUE);
+        top += line + kGap;
+    }
     if (noteShown_) {
         ::MoveWindow(note_, area.left, top, width, line, TRUE);
         top += line + kGap;
@@ -130,14 +155,19 @@ void TPreviewPane::Place(const RECT& area) {
         ::MoveWindow(anyway_, area.left, top, 140, line + 8, TRUE);
         top += line + 8 + kGap;
     }
+    if (shown_ == TPreview::kSound) {
+        ::MoveWindow(play_, area.left, top, 140, line + 8, TRUE);
+        top += line + 8 + kGap;
+    }
     const int height = std::max<int>(0, area.bottom - top);
     ::MoveWindow(picture_->Handle(), area.left, top, width, height, TRUE);
+    ::MoveWindow(wave_->Handle(), area.left, top, width, height, TRUE);
     ::MoveWindow(text_, area.left, top, width, height, TRUE);
 }
 
 bool TPreviewPane::Focus() {
-    for (HWND control : {picture_->Handle(), text_, anyway_})
-        if (::IsWindowVisible(control)) {
+    for (HWND control : {picture_->Handle(), text_, anyway_, play_})
+        if (::IsWindowVisible(control) && ::IsWindowEnabled(control)) {
             ::SetFocus(control);
             return true;
         }

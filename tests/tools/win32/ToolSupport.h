@@ -1,7 +1,7 @@
 // What the Win32 test tools share: their command line (positional arguments, options that take
 // one value, "--log FILE", and options that take none, "--virtual"), UTF-8 output, a log
-// written line by line to standard output or to the file of --log, their window, and IUnknown
-// for their COM objects.
+// written line by line to standard output or to the file of --log, their window, another
+// program's window found by its caption, and IUnknown for their COM objects.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +23,51 @@ inline std::string Utf8(const std::wstring& text) {
     std::string out(n, '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
                           nullptr);
+    return out;
+}
+
+// A window's caption, or a control's text (another program's too).
+inline std::wstring WindowText(HWND window) {
+    wchar_t text[1024];
+    const int n = ::GetWindowTextW(window, text, 1024);
+    return std::wstring(text, n);
+}
+
+// The top-level window whose caption is TITLE, else the first whose caption contains it.
+inline HWND FindTopLevel(const std::wstring& title) {
+    struct Search {
+        std::wstring title;
+        HWND exact = nullptr, containing = nullptr;
+    } search{title};
+    ::EnumWindows(
+        [](HWND window, LPARAM p) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(p);
+            const std::wstring text = WindowText(window);
+            if (text == s.title) {
+                s.exact = window;
+                return FALSE;
+            }
+            if (!s.containing && text.find(s.title) != std::wstring::npos) s.containing = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.exact ? search.exact : search.containing;
+}
+
+// The text with a tab, line feed or carriage return written as \t, \n or \r, so that it keeps
+// to its own field of a line.
+inline std::wstring Escaped(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\t')
+            out += L"\\t";
+        else if (c == L'\n')
+            out += L"\\n";
+        else if (c == L'\r')
+            out += L"\\r";
+        else
+            out += c;
+    }
     return out;
 }
 

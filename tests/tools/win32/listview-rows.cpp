@@ -29,34 +29,6 @@ namespace {
 
 constexpr int kTextChars = 32768;  // longer cell texts are cut here
 
-struct Search {
-    std::wstring title;
-    HWND exact = nullptr, containing = nullptr;
-};
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024];
-    const int n = ::GetWindowTextW(window, text, 1024);
-    return std::wstring(text, n);
-}
-
-HWND FindTopLevel(const std::wstring& title) {
-    Search search{title};
-    ::EnumWindows(
-        [](HWND window, LPARAM p) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(p);
-            const std::wstring text = WindowText(window);
-            if (text == s.title) {
-                s.exact = window;
-                return FALSE;
-            }
-            if (!s.containing && text.find(s.title) != std::wstring::npos) s.containing = window;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.exact ? search.exact : search.containing;
-}
-
 struct ListSearch {
     int id;  // -1: any
     HWND found = nullptr;
@@ -142,21 +114,6 @@ std::wstring HeaderText(HWND list, RemoteBuffer& remote, int column) {
     // LVM_GETCOLUMNW does not give the length: read the buffer up to its NUL.
     std::wstring text = remote.Text(1024);
     return text.substr(0, text.find(L'\0'));
-}
-
-std::wstring Escaped(const std::wstring& cell) {
-    std::wstring out;
-    for (wchar_t c : cell) {
-        if (c == L'\t')
-            out += L"\\t";
-        else if (c == L'\n')
-            out += L"\\n";
-        else if (c == L'\r')
-            out += L"\\r";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // The rectangle on the screen of a row (or of the rows area for -1); false when there is none.

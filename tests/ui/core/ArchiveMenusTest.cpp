@@ -41,13 +41,14 @@ TEST(ArchiveMenus, EveryCommandOnceAndEveryKeyForOneCommand) {
          c <= static_cast<int>(TMenuCommand::SelectAll); ++c)
         archive.insert(static_cast<TMenuCommand>(c));
     EXPECT_EQ(CommandsOf(ArchiveWindowMenus()), archive);
-    EXPECT_EQ(CommandsOf(FolderWindowMenus()),
-              (std::set<TMenuCommand>{TMenuCommand::OpenFolder, TMenuCommand::OpenMemberArchive,
-                                      TMenuCommand::ExtractSelected, TMenuCommand::ExtractAll,
-                                      TMenuCommand::FindInMembers, TMenuCommand::CheckArchive,
-                                      TMenuCommand::CloseWindow, TMenuCommand::NamesChoices,
-                                      TMenuCommand::DuplicatesOnly, TMenuCommand::AboutKelvorn,
-                                      TMenuCommand::FocusFilter, TMenuCommand::SelectAll}));
+    EXPECT_EQ(
+        CommandsOf(FolderWindowMenus()),
+        (std::set<TMenuCommand>{
+            TMenuCommand::OpenFolder, TMenuCommand::OpenMemberArchive,
+            TMenuCommand::ExtractSelected, TMenuCommand::ExtractAll, TMenuCommand::FindInMembers,
+            TMenuCommand::CheckArchive, TMenuCommand::CloseWindow, TMenuCommand::NamesChoices,
+            TMenuCommand::DuplicatesOnly, TMenuCommand::PlayOrStop, TMenuCommand::AboutKelvorn,
+            TMenuCommand::FocusFilter, TMenuCommand::SelectAll}));
 }
 
 TEST(ArchiveMenus, UndoAndRedoAreNamedByTheWindowAndKeyedAsTheSystemKeysThem) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ArchiveWindow.h"
+#include "FakeSoundOutput.h"
 
 namespace kelvorn_test {
 
@@ -22,6 +23,9 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     int RowsChangedCalls = 0, CellsChangedCalls = 0;
     kelvorn_ui::TPreview Preview;
     int Previews = 0;
+    kelvorn_ui::TPlayback Playback;
+    FakeSoundOutput Sound;  // outlives the window, as a view's output does
+    int SoundOutputsAsked = 0;
     bool Closed = false;
     int EndProgramCalls = 0;
 
@@ -50,6 +54,11 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     void ShowPreview(const kelvorn_ui::TPreview& preview) override {
         Preview = preview;
         ++Previews;
+    }
+    void ShowPlayback(const kelvorn_ui::TPlayback& playback) override { Playback = playback; }
+    kelvorn_ui::TSoundOutput& SoundOutput() override {
+        ++SoundOutputsAsked;
+        return Sound;
     }
     void SetNamesChoice(const std::string& encoding) override { NamesChoice = encoding; }
     void SetFilterText(const std::string& text) override { FilterText = text; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeSoundOutput.h"
 #include "FolderWindow.h"
 
 namespace kelvorn_test {
@@ -19,6 +20,8 @@ class FakeFolderView final : public kelvorn_ui::TFolderView {
     std::vector<std::int32_t> Selected;  // rows shown, as the window last set them
     std::int32_t Current = -1;
     kelvorn_ui::TPreview Preview;
+    kelvorn_ui::TPlayback Playback;
+    FakeSoundOutput Sound;  // outlives the window, as a view's output does
     bool DuplicatesTicked = false;
     bool Closed = false;
 
@@ -42,6 +45,8 @@ class FakeFolderView final : public kelvorn_ui::TFolderView {
     void CellsChanged() override {}
     void SetStatus(const std::string& text) override { Status = text; }
     void ShowPreview(const kelvorn_ui::TPreview& preview) override { Preview = preview; }
+    void ShowPlayback(const kelvorn_ui::TPlayback& playback) override { Playback = playback; }
+    kelvorn_ui::TSoundOutput& SoundOutput() override { return Sound; }
     void SetNamesChoice(const std::string& encoding) override { NamesChoice = encoding; }
     void SetFilterText(const std::string& text) override { FilterText = text; }
     void FocusFilter() override {}

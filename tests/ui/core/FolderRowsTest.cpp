@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -208,6 +209,42 @@ TEST_F(FolderRows, TypingSelectsTheNextNameThatStartsSo) {
     EXPECT_EQ(rows.FindByPrefix("int", 0), 5);
     EXPECT_EQ(rows.FindByPrefix("int", 5), 0) << "round again";
     EXPECT_EQ(rows.FindByPrefix("zzz", 0), -1);
+}
+
+// Numbers that differ in any of their 16-bit digits, many of them tied, and a member whose
+// length is not known: sorting by them must give the plain rule's order, ties in row order.
+TEST(FolderRowsNumbers, SortByEveryDigitWithTiesInRowOrder) {
+    std::mt19937 random(7);
+    const std::vector<std::int32_t> sizes = {-1,    0,     1,     5,       255,    65535,
+                                             65536, 65537, 70000, 1 << 20, 3 << 16};
+    TFolderRows rows;
+    for (int archive = 0; archive < 3; ++archive) {
+        std::vector<std::pair<std::string, std::int32_t>> members;
+        for (int i = 0; i < 300; ++i)
+            members.emplace_back("m" + std::to_string(i), sizes[random() % sizes.size()]);
+        rows.AddArchive("a" + std::to_string(archive) + ".jfl", Table(members), {});
+    }
+    const struct {
+        TFolderColumn Column;
+        std::function<std::int64_t(const kelvorn_ui::TFolderRow&)> Key;
+    } cases[] = {
+        {TFolderColumn::Stored, [](const kelvorn_ui::TFolderRow& r) { return r.StoredBytes(); }},
+        {TFolderColumn::Offset,
+         [](const kelvorn_ui::TFolderRow& r) { return std::int64_t{r.Offset}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kelvorn_ui::FolderColumnTitle(c.Column));
+        std::vector<std::int32_t> expected(static_cast<std::size_t>(rows.RowCount()));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+            return c.Key(rows.Row(a)) < c.Key(rows.Row(b));
+        });
+        rows.Arrange("", TFolderColumn::Index, false);
+        rows.SortBy(c.Column);
+        std::vector<std::int32_t> shown;
+        for (std::int32_t at = 0; at < rows.ShownCount(); ++at) shown.push_back(rows.ShownRow(at));
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 // Many names alike in their first sixteen bytes, in letter case, or altogether, in several

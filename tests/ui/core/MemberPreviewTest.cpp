@@ -1,9 +1,9 @@
-// The preview pane's decisions: which members show as a picture, as text or as bytes, a
+// The preview pane's decisions: which members show as a picture, a sound, text or bytes, a
 // bitmap's header checked before any decoder sees it, and the line of facts.
 #include <gtest/gtest.h>
 
-#include "Bitmaps.h"
 #include "MemberPreview.h"
+#include "Sounds.h"
 
 namespace kelvorn_test {
 namespace {
@@ -45,7 +45,12 @@ TEST(MemberPreview, EachMemberShowsAsWhatItIs) {
         {"text by name", "c.ifc", text, TPreview::kText, ""},
         {"text by its bytes", "readme", text, TPreview::kText, ""},
         {"a .txt with bytes that are no text", "d.txt", ToBytes("ok\xFF"), TPreview::kText, ""},
-        {"bytes", "e.wav", Distinct(300), TPreview::kHex, ""},
+        {"a sound", "s.WAV", Wave({}, Samples16({1, 2})), TPreview::kSound, ""},
+        {"a sound under another name", "step.dat", Wave({}, Samples16({1, 2})), TPreview::kSound,
+         ""},
+        {"a .wav that is none", "e.wav", Distinct(300), TPreview::kHex,
+         "Not played: it does not start as a WAVE file does"},
+        {"bytes", "e.bin", Distinct(300), TPreview::kHex, ""},
         {"a NUL makes bytes", "f", Concat({ToBytes("abc"), Bytes{0}, ToBytes("def")}),
          TPreview::kHex, ""},
         {"empty", "g.txt", {}, TPreview::kText, ""},

@@ -20,6 +20,7 @@
 #include "MemberDrag.h"
 #include "MemberList.h"
 #include "PreviewPane.h"
+#include "Waveform.h"
 #include "WindowTestSupport.h"
 #include "WindowText.h"
 #include "jfl/JFLArchive.h"
@@ -331,12 +332,14 @@ TEST(ArchiveDragData, OffersFilesAndWritesThemOnlyWhenAsked) {
 }
 
 TEST(ArchivePreviewPane, ShowsWhatQtDecodesOrWhyNot) {
-    kelvorn_ui::TPreviewPane pane(nullptr, [] {});
+    int played = 0;
+    kelvorn_ui::TPreviewPane pane(
+        nullptr, [] {}, [&played] { ++played; });
     pane.resize(300, 300);
     pane.show();
     const auto message = [&pane] {
         for (QLabel* l : pane.findChildren<QLabel*>())
-            if (l->accessibleName() == "Message") return l->text();
+            if (l->accessibleDescription() == "Message") return l->text();
         return QString();
     };
     kelvorn_ui::TPreview preview;
@@ -369,6 +372,39 @@ TEST(ArchivePreviewPane, ShowsWhatQtDecodesOrWhyNot) {
     ASSERT_TRUE(hex);
     EXPECT_TRUE(hex->isReadOnly());
     EXPECT_TRUE(QFontInfo(hex->font()).fixedPitch());
+
+    // A sound: Kelvorn's picture of it under the Play button, and the play line where the
+    // logic puts it (half way through: the picture's middle column).
+    kelvorn_ui::TSoundClip clip;
+    clip.Rate = 8000;
+    clip.Channels = 1;
+    clip.Samples.assign(800, 16000);
+    preview.Kind = kelvorn_ui::TPreview::kSound;
+    preview.Wave = std::make_shared<kelvorn_ui::TWaveSummary>(kelvorn_ui::SummarizeWave(clip));
+    pane.Show(preview);
+    auto* play = qobject_cast<QPushButton*>(pane.FocusTarget());
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->text(), "Play");
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(played, 1);
+    pane.ShowPlayback({true, "Stop", true, 400, 800});
+    EXPECT_EQ(play->text(), "Stop");
+    QWidget* wave = nullptr;
+    for (QWidget* w : pane.findChildren<QWidget*>())
+        if (w->accessibleName() == "Waveform") wave = w;
+    ASSERT_TRUE(wave);
+    const QImage drawn = wave->grab().toImage();
+    const int inner = drawn.width() - 4;  // the picture, inside a margin of 2
+    const int lineAt = 2 + kelvorn_ui::PlayLineColumn(400, 800, inner);
+    const int inkRow = 2 + kelvorn_ui::WaveRow(16000, drawn.height() - 4);
+    EXPECT_EQ(drawn.pixel(lineAt, drawn.height() / 2), kelvorn_ui::kWavePlayLine);
+    EXPECT_EQ(drawn.pixel(lineAt - 20, inkRow), kelvorn_ui::kWaveInk);
+    EXPECT_EQ(drawn.pixel(lineAt - 20, drawn.height() - 3), kelvorn_ui::kWaveBackground);
+    pane.ShowPlayback({false, "No sound device", false, -1, 800});
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_EQ(play->text(), "No sound device");
+    EXPECT_EQ(wave->grab().toImage().pixel(lineAt, drawn.height() / 2),
+              kelvorn_ui::kWaveBackground);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # it does compared with kelvorn-cli: `kelvorn DIR` opens it on a game folder (archives in two
 # levels of folders, names held twice with the same and with other bytes, names in CP1251, a
 # member whose data ends early, a file named as an archive that is none); its rows, read
-# through AT-SPI, are `find --json`'s with the copies `duplicates --json` tells; a filter,
+# through AT-SPI, are `find --json`'s with the copies `duplicates --json` tells; a sound shows
+# its waveform and Play button in the preview, Space plays it and Escape stops it; a filter,
 # Ctrl+A, Ctrl+E and a typed folder give the files `extract --to` writes of each archive below
 # its own folder; a bitmap's colour shows in the preview; Ctrl+Shift+F and a text narrow the
 # rows to `find --text`'s; Enter opens the member's archive in its window with that member
@@ -41,6 +42,13 @@ head -c -3 game/sounds/music.jfl >game/cut.jfl
 
 start_session
 TABLE="Folder members"
+# A sound server of the test's own with a null sink, for the sound to play into (without
+# PulseAudio, the window has no device and says so).
+if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+  . "$here/../../sound/null-sink.sh"
+  start_null_sink "$work/sink" || fail "the PulseAudio server did not start"
+  trap 'kill "${pids[@]}" $holder 2>/dev/null || true; stop_null_sink; xvfb_stop' EXIT
+fi
 # Whether the rows read back are what the document says (folder-rows-match.py).
 rows_are() { # FIND-JSON [--narrowed]
   local json=$1
@@ -74,6 +82,28 @@ read -r wx wy ww wh < <(window_geometry "$win")
 left=$(colour_pixels opened.png '#3C9A1E' "$((ww * 2 / 3))x${wh}+0+0")
 [ "$left" -eq 0 ] || fail "the bitmap's colour shows in the table: $left pixels"
 step "type-ahead selects block.bmp, and its colour shows in the preview"
+
+# ---- A sound: the archive window's pane, its waveform and its Play button; Space plays it ----
+controls() { "$tools/atspi-controls.py" kelvorn 2>>"$work/atspi.err"; }
+button() { # the preview's button's words, once it shows one
+  local shown
+  shown=$(controls) && awk -F'\t' '$1 == "push button" && ($2 == "Play" || $2 == "Stop" ||
+    $2 == "No sound device") { print $2; exit }' <<<"$shown" | grep .
+}
+button_says() { [ "$(button)" = "$1" ]; }
+at=$(row_of sounds/music.jfl theme.wav)
+[ -n "$at" ] || fail "no row of theme.wav in sounds/music.jfl"
+click_cell "$at" 3
+wait_until 10 button >/dev/null || fail "theme.wav shows no Play button: $(controls)"
+screenshot sound.png "$win"
+# Without a sound server to reach (no device), the button says so and Space plays nothing.
+if [ "$(button)" = Play ]; then
+  press_keys space
+  wait_until 5 button_says Stop || fail "Space did not play theme.wav: $(button)"
+  press_keys Escape
+  wait_until 5 button_says Play || fail "Escape did not stop theme.wav: $(button)"
+fi
+step "a sound's waveform and its $(button) button show in the preview pane"
 
 # ---- A filter, Ctrl+A, Ctrl+E: each archive's members as extract --to writes them ----
 press_keys ctrl+f
