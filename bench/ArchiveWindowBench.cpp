@@ -95,6 +95,8 @@ class THeadlessView final : public kelvorn_ui::TArchiveView {
     void FocusFilter() override {}
     void SelectAllRows() override {}
     void ShowOptions() override {}
+    void ShowHistory(const kelvorn_ui::THistoryListing&) override {}
+    void SetMenuItem(kelvorn_ui::TMenuCommand, const std::string&, bool) override {}
     void ShowAbout(const kelvorn_ui::TAboutText&) override {}
     void ShowRefusal(const std::string&) override {}
     bool PickFolder(std::string&) override { return false; }

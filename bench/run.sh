@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Kelvorn against GNU tar, side by side on one machine, with the page cache warm:
 #   pack and unpack of a game-like tree and of many small files, pack --rle of the tree, the
-#   window's unpack against the command line's, an in-place replace of one member, peak memory
-#   for a small and a huge member, the archive window's work on a 100,000-entry archive and a
-#   16 MiB bitmap, the start of a 10 MB sound, and the work over a whole game folder (find
-#   --text against grep -rlF over the members unpacked, find of every member against list of
-#   each archive, duplicates, peak memory; the folder window's table against list of each
-#   archive, its filter, sorts and memory). A pack (and an edit) ends with its archive on the
+#   window's unpack against the command line's, an in-place replace of one member, the undo of
+#   that replace against the replace itself, the replace with its history recorded against the
+#   history turned off, peak memory for a small and a huge member, the archive window's work
+#   on a 100,000-entry archive and a 16 MiB bitmap, the start of a 10 MB sound, and the work
+#   over a whole game folder (find --text against grep -rlF over the members unpacked, find of
+#   every member against list of each archive, duplicates, peak memory; the folder window's
+#   table against list of each archive, its filter, sorts and memory). A pack (and an edit) ends with its archive on the
 #   disk, so it is measured against tools given the same promise: tar followed by a flush of
 #   its archive, and the disk's own floor, dd writing the archive's bytes with a flush; replace
 #   against a cp of the archive flushed to the disk. Every measured pair runs both programs back
@@ -34,8 +35,8 @@ usage: bench/run.sh [options]
   --no-gate          print the figures but exit 0 even when a target is missed
   --keep             keep the generated trees for the next run (same work directory)
   --only LIST        measure only these, comma-separated: pack, unpack, rle_pack, replace,
-                     small_pack, small_unpack, window_unpack, memory, archive_window, folder,
-                     sound_start
+                     undo, record, small_pack, small_unpack, window_unpack, memory,
+                     archive_window, folder, sound_start
   -v, --verbose      show every measured time on standard error
 environment:
   KELVORN_BENCH_DIR     work directory (default ${TMPDIR:-/tmp}/kelvorn-bench)
@@ -105,6 +106,10 @@ die() { say "bench: $*"; exit 2; }
 command -v python3 >/dev/null || die "python3 is missing"
 
 mkdir -p "$WORK"
+# What Kelvorn keeps for the user (the history of every edit) goes to a folder of the run's own,
+# never to the user's.
+export XDG_STATE_HOME=$RUN/state
+unset KELVORN_HISTORY_BUDGET
 cleanup() {
     rm -rf -- "$RUN"
     if ((KEEP == 0)); then
@@ -271,6 +276,20 @@ check_replace() {
 }
 clean_replace() { rm -rf -- "$RUN/e.jfl" "$RUN/ex"; }
 
+# undo of that replace (made untimed) against the replace itself: both write the whole archive
+# anew and flush it; undo puts back what the replace kept of the old member and the old table,
+# and keeps the new ones for a redo, as the replace kept the old.
+prep_undo() { prep_replace; quiet run_replace || return 1; settle; }
+run_undo() { "$CLI" undo "$RUN/e.jfl"; }
+check_undo() { cmp -s "$RUN/e.jfl" "$REF_JFL"; }
+clean_undo() { clean_replace; }
+
+# The replace with its history turned off: what recording the change costs.
+prep_replace_off() { prep_replace; }
+run_replace_off() { KELVORN_HISTORY_BUDGET=0 "$CLI" replace "$RUN/e.jfl" "$REPLACED" "$RUN/new-member"; }
+check_replace_off() { check_replace; }
+clean_replace_off() { clean_replace; }
+
 # cp onto an earlier copy (the file replaced, its old blocks freed, as replace frees the old
 # archive's) and cp to a new file, each flushed to the disk.
 prep_cp_over() { [[ -e $RUN/c.jfl ]] || cp -- "$REF_JFL" "$RUN/c.jfl"; settle; }
@@ -372,6 +391,7 @@ target() {
 
 wanted() { [[ -z $ONLY || ,$ONLY, == *,$1,* ]]; }
 R_PACK=n/a R_PACK_DISK=n/a R_PACK_PLAIN=n/a R_REPLACE_CPU=n/a R_UNPACK=n/a R_RLE=n/a R_REPLACE=n/a R_REPLACE_NEW=n/a R_SPACK=n/a R_SUNPACK=n/a R_WINDOW=n/a
+R_UNDO=n/a R_RECORD=n/a
 R_AW_TABLE=n/a R_AW_CHECK=n/a R_AW_PREVIEW=n/a AW_FILTER=n/a AW_SORT=n/a AW_PEAK=n/a
 R_FIND_TEXT=n/a R_FIND_ALL=n/a LIST_ALL_S=n/a DUPS_S=n/a FOLDER_PEAK=n/a
 R_FW_TABLE=n/a FW_BACKGROUND=n/a FW_FILTER=n/a FW_PLAIN=n/a FW_FIRST_SORT=n/a FW_SORT=n/a
@@ -380,7 +400,8 @@ P1=n/a PB=n/a U1=n/a UB=n/a E1=n/a EB=n/a
 
 # The trees only the comparisons asked for need.
 GAME= SMALL= game_files=0 game_mib=0
-if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
+if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted undo ||
+    wanted record; then
     GAME=$(tree game "game-${SIZE_MB}m" --size-mb "$SIZE_MB")
     game_files=$(find "$GAME" -type f | wc -l)
     game_mib=$(du -sm --apparent-size "$GAME" | cut -f1)
@@ -394,7 +415,7 @@ echo "Kelvorn vs GNU tar: $(nproc) cores, $PAIRS pairs each, medians"
 [[ -z $SMALL ]] || echo "  small files: $SMALL_COUNT"
 printf '%-34s %11s %11s   %s\n' "" "kelvorn" "other" "ratio"
 
-if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
+if wanted pack || wanted unpack || wanted rle_pack || wanted replace || wanted undo || wanted record; then
     references 1 "$GAME"
     if wanted pack; then
         compare "pack, tree (vs tar cf + sync)" pack tar_c_sync; R_PACK=$RATIO
@@ -405,15 +426,21 @@ if wanted pack || wanted unpack || wanted rle_pack || wanted replace; then
     if wanted rle_pack; then
         compare "pack --rle, tree (vs tar cf+sync)" pack_rle tar_c_sync; R_RLE=$RATIO
     fi
-    if wanted replace; then
+    if wanted replace || wanted undo || wanted record; then
         # The member in the middle of the table; its stored length from the listing.
         read -r REPLACED REPLACED_OLD_SIZE < <("$CLI" list "$REF_JFL" |
             awk 'NR > 1 { row[NR] = $2 " " ($4 + 1) } END { print row[int((NR + 1) / 2)] }')
         head -c 1048576 /dev/urandom >"$RUN/new-member"
+    fi
+    if wanted replace; then
         compare "replace 1 MiB (vs cp onto it+sync)" replace cp_over
         R_REPLACE=$RATIO R_REPLACE_CPU=$CPU_RATIO
         rm -f -- "$RUN/c.jfl"
         compare "replace 1 MiB (vs cp, new, +sync)" replace cp_new; R_REPLACE_NEW=$RATIO
+    fi
+    if wanted undo; then compare "undo of that replace (vs the replace)" undo replace; R_UNDO=$RATIO; fi
+    if wanted record; then
+        compare "replace, recorded (vs history off)" replace replace_off; R_RECORD=$RATIO
     fi
     rm -rf -- "$RUN/ref" "$RUN/uk" "$RUN/ut" "$RUN/k.jfl" "$RUN/t.tar" "$RUN/new-member"
 fi
@@ -597,6 +624,8 @@ echo "targets:"
 [[ $R_RLE == n/a ]] || target rle_pack "pack --rle, tree vs tar + sync" "$R_RLE" "<=" 1.00
 [[ $R_WINDOW == n/a ]] || target window_unpack "window unpack vs cli" "$R_WINDOW" "<=" 1.30
 [[ $R_REPLACE == n/a ]] || target replace "replace vs cp onto it + sync" "$R_REPLACE" "<=" 1.05
+[[ $R_UNDO == n/a ]] || target undo "undo vs the replace" "$R_UNDO" "<=" 1.10
+[[ $R_RECORD == n/a ]] || target record "replace recorded vs not" "$R_RECORD" "<=" 1.05
 [[ $R_AW_TABLE == n/a ]] || target archive_window "archive window table vs list" "$R_AW_TABLE" "<=" 1.00
 [[ $R_AW_CHECK == n/a ]] || target archive_window "archive window check vs deep" "$R_AW_CHECK" "<=" 1.10
 [[ $R_AW_PREVIEW == n/a ]] || target archive_window "bitmap preview vs extract" "$R_AW_PREVIEW" "<=" 2.00
@@ -628,7 +657,7 @@ verdict=met
 echo "RESULT tree=${game_mib}MiB/${game_files} small=${SMALL_COUNT} pack=$R_PACK pack_vs_disk=$R_PACK_DISK" \
     "pack_vs_plain_tar=$R_PACK_PLAIN unpack=$R_UNPACK" \
     "small_pack=$R_SPACK small_unpack=$R_SUNPACK rle_pack=$R_RLE replace=$R_REPLACE" \
-    "replace_cpu=$R_REPLACE_CPU replace_vs_new_cp=$R_REPLACE_NEW" \
+    "replace_cpu=$R_REPLACE_CPU replace_vs_new_cp=$R_REPLACE_NEW undo=$R_UNDO record=$R_RECORD" \
     "window_unpack=$R_WINDOW peak_pack=$PEAK_P peak_unpack=$PEAK_U peak_edit=$PEAK_E" \
     "aw_table=$R_AW_TABLE aw_check=$R_AW_CHECK aw_preview=$R_AW_PREVIEW aw_filter_ms=$AW_FILTER" \
     "aw_sort_ms=$AW_SORT aw_peak=${AW_PEAK}MiB aw_entries=$WINDOW_COUNT" \

@@ -6,6 +6,7 @@
 
 #include "EditCommands.h"
 #include "FolderCommands.h"
+#include "HistoryCommands.h"
 #include "KelvornVersion.h"
 #include "jfl/NameEncoding.h"
 #include "jfl/System.h"
@@ -32,6 +33,9 @@ const char* const kUsage =
     "  kelvorn-cli rename ARCHIVE OLD NEW [--names ENC] [--verbose]\n"
     "  kelvorn-cli update ARCHIVE DIR [--remove-missing] [--rle] [--rle-bitmaps-only]\n"
     "                     [--names ENC] [--verbose]\n"
+    "  kelvorn-cli undo ARCHIVE\n"
+    "  kelvorn-cli redo ARCHIVE\n"
+    "  kelvorn-cli history ARCHIVE [--json]\n"
     "  kelvorn-cli find DIR [PATTERN...] [--text TEXT | --hex HEX] [--names ENC] [--json]\n"
     "  kelvorn-cli duplicates DIR [--names ENC] [--json]\n"
     "  kelvorn-cli --help | --version\n";
@@ -62,6 +66,7 @@ const char* const kHelpBody =
     "            \"moved:\" for another place in the order)\n"
     "%s"
     "%s"
+    "%s"
     "\n"
     "Options:\n"
     "  --order FILE        pack the files in the order of the description file FILE (as\n"
@@ -75,8 +80,9 @@ const char* const kHelpBody =
     "                      Names on disk, on the command line, in the log and in description\n"
     "                      files are then UTF-8 text (on Windows, wide-character names);\n"
     "                      a name that does not convert exactly is refused, never altered\n"
-    "  --json              list, find and duplicates print one JSON document: for list the\n"
-    "                      archive, the count and every entry, its name as text and as hex\n"
+    "  --json              list, find, duplicates and history print one JSON document: for\n"
+    "                      list the archive, the count and every entry, its name as text\n"
+    "                      and as hex\n"
     "  --to DIR            extract every member matching a PATTERN into DIR\n"
     "  --deep              check decodes every member and prints every finding, one per line\n"
     "                      (\"damage:\" or \"note:\"); only damage fails the check\n"
@@ -99,8 +105,8 @@ const char* const kHelpBody =
 
 void PrintHelp(std::FILE* out) {
     std::fputs(kUsage, out);
-    std::fprintf(out, kHelpBody, kFolderCommandsHelp, kEditCommandsHelp, kEditOptionsHelp,
-                 kFolderOptionsHelp);
+    std::fprintf(out, kHelpBody, kFolderCommandsHelp, kEditCommandsHelp, kHistoryCommandsHelp,
+                 kEditOptionsHelp, kFolderOptionsHelp);
 }
 
 TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -195,6 +201,7 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     diff->callback([&] { r.Command = TCommand::Diff; });
 
     AddEditCommands(app, r, withNames);
+    AddHistoryCommands(app, r);
     AddFolderCommands(app, r, withNames);
 
     try {
@@ -222,6 +229,48 @@ TParsed Parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 }
 
 }  // namespace
+
+const char* CommandName(TCommand command) {
+    switch (command) {
+        case TCommand::Pack:
+            return "pack";
+        case TCommand::Unpack:
+            return "unpack";
+        case TCommand::List:
+            return "list";
+        case TCommand::Check:
+            return "check";
+        case TCommand::Extract:
+            return "extract";
+        case TCommand::Describe:
+            return "describe";
+        case TCommand::Verify:
+            return "verify";
+        case TCommand::Diff:
+            return "diff";
+        case TCommand::Add:
+            return "add";
+        case TCommand::Replace:
+            return "replace";
+        case TCommand::Remove:
+            return "remove";
+        case TCommand::Rename:
+            return "rename";
+        case TCommand::Update:
+            return "update";
+        case TCommand::Undo:
+            return "undo";
+        case TCommand::Redo:
+            return "redo";
+        case TCommand::History:
+            return "history";
+        case TCommand::Find:
+            return "find";
+        case TCommand::Duplicates:
+            return "duplicates";
+    }
+    return "";
+}
 
 int ErrorExitCode(const TRequest& request) {
     switch (request.Command) {

@@ -23,10 +23,17 @@ enum class TCommand {
     Remove,
     Rename,
     Update,
+    // The history of an archive's changes (HistoryCommands.h)
+    Undo,
+    Redo,
+    History,
     // Every archive of a game at once (FolderCommands.h)
     Find,
     Duplicates,
 };
+
+// The command's name as the user types it ("add", "undo", ...).
+const char* CommandName(TCommand command);
 
 // One parsed invocation. Paths and names are passed on exactly as given.
 struct TRequest {
@@ -42,7 +49,7 @@ struct TRequest {
     std::optional<std::string> OrderFrom;   // pack --order FILE: a description file
     std::optional<std::string> Names;       // --names ENCODING: the code page of stored names
     bool Deep = false;                      // check --deep
-    bool Json = false;                      // list, find, duplicates --json
+    bool Json = false;                      // list, find, duplicates, history --json
     bool Rle = false;
     bool RleBitmapsOnly = false;  // implies Rle
     bool Verbose = false;

@@ -5,6 +5,7 @@
 #include "Diff.h"
 #include "EditCommands.h"
 #include "FolderCommands.h"
+#include "HistoryCommands.h"
 #include "JsonListing.h"
 #include "Listing.h"
 #include "Output.h"
@@ -46,10 +47,11 @@ template <class Run>
 void RunReported(const TRequest& r, const char* verb, bool packing, TJFLArchive& archive,
                  std::FILE* out, std::FILE* err, Run&& run) {
     const TCliOptions options(r);
+    TStreamWarnings warnings(err);
     if (r.Verbose) {
         TStreamLog log(out);
         TStreamMessages messages(err);
-        run(TJFLSinks{&log, nullptr, nullptr, &options, &messages});
+        run(TJFLSinks{&log, nullptr, nullptr, &options, &messages, &warnings});
     } else if (IsTerminal(err)) {
         // The bars exist before the engine can prompt a redraw; the line is made first so
         // that it is wiped last.
@@ -66,9 +68,10 @@ void RunReported(const TRequest& r, const char* verb, bool packing, TJFLArchive&
         TMemberBar memberBar(line);
         overall = &overallBar;
         member = &memberBar;
-        run(TJFLSinks{nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr});
+        run(TJFLSinks{nullptr, &overallBar, packing ? &memberBar : nullptr, &options, nullptr,
+                      &warnings});
     } else {
-        run(TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr});
+        run(TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr, &warnings});
     }
 }
 
@@ -267,6 +270,10 @@ int RunRequest(const TRequest& request, std::FILE* out, std::FILE* err) {
         case TCommand::Rename:
         case TCommand::Update:
             return RunEditRequest(request, out, err);
+        case TCommand::Undo:
+        case TCommand::Redo:
+        case TCommand::History:
+            return RunHistoryRequest(request, out, err);
         case TCommand::Find:
         case TCommand::Duplicates:
             return RunFolderRequest(request, out, err);

@@ -131,13 +131,14 @@ int RunEditRequest(const TRequest& r, std::FILE* out, std::FILE* err) {
     const TCliOptions options(r);
     TStreamLog log(out);
     TStreamMessages messages(err);
+    TStreamWarnings warnings(err);
     const JFLFile::TJFLSinks sinks =
-        r.Verbose ? JFLFile::TJFLSinks{&log, nullptr, nullptr, &options, &messages}
-                  : JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr};
+        r.Verbose ? JFLFile::TJFLSinks{&log, nullptr, nullptr, &options, &messages, &warnings}
+                  : JFLFile::TJFLSinks{nullptr, nullptr, nullptr, &options, nullptr, &warnings};
     JFLFile::TJFLArchive archive;
-    const JFLFile::TJFLEdit edit =
-        JFLFile::EditJFLArchive(archive, r.Archive, JFLFile::BoundJFLNames(), sinks,
-                                [&](JFLFile::TJFLEdit& planned) { Plan(r, planned); });
+    const JFLFile::TJFLEdit edit = JFLFile::EditJFLArchive(
+        archive, r.Archive, JFLFile::BoundJFLNames(), sinks,
+        [&](JFLFile::TJFLEdit& planned) { Plan(r, planned); }, CommandName(r.Command));
     const std::string& notKept = archive.OwnerOrGroupNotKept();  // of its owner and group
     for (const JFLFile::TJFLEditChange& c : edit.Changes) PutLine(out, JFLFile::JFLChangeLine(c));
     if (!edit.Changes.empty() && !notKept.empty())

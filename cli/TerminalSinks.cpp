@@ -36,6 +36,10 @@ void TStreamLog::Append(std::string_view line) {
     std::fputc('\n', out_);
 }
 
+void TStreamWarnings::Append(std::string_view line) {
+    PutLine(err_, "kelvorn-cli: warning: " + std::string(line));
+}
+
 void TStreamMessages::Show(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);

@@ -37,6 +37,17 @@ class TStreamMessages final : public JFLFile::TJFLMessageBox {
     std::FILE* out_;
 };
 
+// The engine's warnings on a stream, one per line after "kelvorn-cli: warning: ", made safe
+// for a terminal (Printable).
+class TStreamWarnings final : public JFLFile::TJFLLogPane {
+  public:
+    explicit TStreamWarnings(std::FILE* err) : err_(err) {}
+    void Append(std::string_view line) override;
+
+  private:
+    std::FILE* err_;
+};
+
 // The options state as the command line sets it.
 class TCliOptions final : public JFLFile::TJFLOptions {
   public:

@@ -270,6 +270,24 @@ bool TFileStream::Stamp(platform::TFileStamp& stamp) const {
     return handle_ != kNoHandle && platform::StampOf(handle_, stamp);
 }
 
+bool TFileStream::VersionStamp(platform::TVersionStamp& stamp) const {
+    return handle_ != kNoHandle && platform::VersionStampOf(handle_, stamp);
+}
+
+bool TFileStream::Placed(platform::TVersionStamp& stamp) const {
+    if (placed_.File.Size < 0) return false;
+    stamp = placed_;
+    return true;
+}
+
+bool TFileStream::LinkAs(const std::string& path, int& err) const {
+    if (handle_ == kNoHandle) {
+        err = 0;
+        return false;
+    }
+    return platform::LinkOpenFile(handle_, path, err);
+}
+
 TFileStream* TFileStream::Original() {
     if (!replacement_ || replacement_->Target == kNoHandle) return nullptr;
     if (!original_)
@@ -309,6 +327,7 @@ void TFileStream::Close() {
         original_.reset();
         int err = 0;
         if (!platform::CommitReplace(*replacement_, err)) throw EWriteError(path_, err);
+        placed_ = replacement_->Placed;
     }
 }
 

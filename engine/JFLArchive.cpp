@@ -121,7 +121,9 @@ TFileStream& TJFLArchive::ReadingStream() {
 void TJFLArchive::Close() {
     if (!state_->JFLFileStream) return;
     std::unique_ptr<TFileStream> stream = std::move(state_->JFLFileStream);
+    placed_ = {};
     stream->Close();
+    if (!stream->Placed(placed_)) placed_ = {};
 }
 
 void TJFLArchive::Discard() {

@@ -2,6 +2,7 @@
 
 #include "DescriptionReader.h"
 #include "DirectoryPacking.h"
+#include "HistoryRecording.h"
 #include "LogLine.h"
 #include "MemberOrder.h"
 #include "Platform.h"
@@ -55,23 +56,38 @@ void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSink
     if (!job.Names.Encoding().empty())
         job.Names.RequireStorable(order ? *order : GetDirFiles(job.Folder, true));
     archive.OpenForWriting(job.Archive, job.Names);
-    RunOnOpenArchive(archive, [&](TJFLArchive& a) {
+    try {
         if (order)
-            PackJFLFiles(a, *order, sinks);
+            PackJFLFiles(archive, *order, sinks);
         else
-            CreateFullJFLFromDirectory(a, job.Folder, sinks);
-    });
+            CreateFullJFLFromDirectory(archive, job.Folder, sinks);
+        CloseRecordedJFLArchive(archive, {"pack", job.Names.Encoding(), {}}, {}, sinks);
+    } catch (...) {
+        archive.Discard();  // the file stays as it was
+        throw;
+    }
 }
 
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
-                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan) {
+                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
+                        const std::string& command) {
     archive.OpenForEditing(path, names);
-    return RunOnOpenArchive(archive, [&](TJFLArchive& a) {
-        TJFLEdit edit = StartJFLEdit(a);
+    try {
+        TJFLEdit edit = StartJFLEdit(archive);
         plan(edit);
+        // Where each kept member stood, before the edit's table takes the table's place.
+        std::vector<std::int32_t> oldOffsets;
+        oldOffsets.reserve(archive.Entries().size());
+        for (const TJFLFileEntry& e : archive.Entries()) oldOffsets.push_back(e.Offset);
         ApplyJFLEdit(edit, sinks);
+        if (archive.IsOpen())  // an edit without changes dropped its new version
+            CloseRecordedJFLArchive(archive, {command, names.Encoding(), edit.Changes},
+                                    JFLEditCopies(edit, oldOffsets), sinks);
         return edit;
-    });
+    } catch (...) {
+        archive.Discard();
+        throw;
+    }
 }
 
 }  // namespace JFLFile

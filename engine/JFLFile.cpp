@@ -1,6 +1,7 @@
 #include "jfl/JFLFile.h"
 
 #include "DirectoryPacking.h"
+#include "HistoryRecording.h"
 
 namespace JFLFile {
 
@@ -81,7 +82,16 @@ TStringList CheckJFLStructure() {
 }
 
 void RunPackCommand(const std::string& archive, const std::string& dir) {
-    WithOpenArchive([&] { InitJFLForWriting(archive); }, [&] { CreateFullJFLFromDirectory(dir); });
+    InitJFLForWriting(archive);
+    TJFLArchive& packed = DefaultJFLArchive();
+    try {
+        CreateFullJFLFromDirectory(dir);
+        CloseRecordedJFLArchive(packed, {"pack", BoundJFLNames().Encoding(), {}}, {},
+                                BoundJFLSinks());
+    } catch (...) {
+        packed.Discard();
+        throw;
+    }
 }
 
 void RunUnpackCommand(const std::string& archive, const std::string& dir) {

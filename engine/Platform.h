@@ -55,6 +55,9 @@ struct TReplacement {
     // What of the replaced file's owner and group the new version could not take, because the
     // system does not let this user give them: "", "owner", "group" or "owner and group".
     std::string NotKept;
+    // Set by CommitReplace: the new version's stamp once it has the file's name (Placed.File.Size
+    // stays -1 when it cannot be told).
+    TVersionStamp Placed;
 };
 // Takes the file at `path` exclusively without changing it (opened for reading and writing, so
 // a file this process may not write fails as creating it would) and creates its new version in
@@ -83,6 +86,21 @@ void StartWritingOut(TReplacement& r, std::int64_t written);
 void LetGoOfReplaced(TReplacement& r, std::int64_t from, std::int64_t n);
 // The stamp of an open file (as StampAt tells the file at a path); false when it cannot be told.
 bool StampOf(TOsHandle h, TFileStamp& stamp);
+// The same with the file's change time (TVersionStamp).
+bool VersionStampOf(TOsHandle h, TVersionStamp& stamp);
+bool VersionStampAt(const std::string& path, TVersionStamp& stamp);
+// Gives the open file `h` one more name, `path` (a hard link): no byte is copied. False, with
+// err set, where the system or the file system cannot (another file system, Windows' files
+// held without sharing): the caller then copies.
+bool LinkOpenFile(TOsHandle h, const std::string& path, int& err);
+// The absolute path of the existing file or folder at `path` with every symbolic link resolved
+// (POSIX) or as the system names it finally (Windows): one text for one file, however a path
+// names it. "" when it cannot be told.
+std::string CanonicalPath(const std::string& path);
+// The folder where Kelvorn keeps what it keeps for the user ($XDG_STATE_HOME/kelvorn, by default
+// ~/.local/state/kelvorn; %LOCALAPPDATA%\Kelvorn on Windows), whether it exists or not; "" when
+// the system gives none.
+std::string StateFolder();
 // Creates or replaces a text file, exclusively; returns kNoHandle and sets err on failure.
 TOsHandle CreateTextFile(const std::string& path, int& err);
 // Positioned reads and writes; they return the bytes moved, or -1 and set err. A write that

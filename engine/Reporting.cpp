@@ -58,6 +58,13 @@ TJFLBinding::~TJFLBinding() {
     BindJFLSinks(previous_);
 }
 
+void Warn(const TJFLSinks& sinks, std::string_view text) {
+    if (sinks.Warnings)
+        sinks.Warnings->Append(text);
+    else if (sinks.Log)
+        sinks.Log->Append(text);
+}
+
 const TJFLOptions& OptionsOf(const TJFLSinks& sinks) {
     return sinks.Options ? *sinks.Options : kStartOptions;
 }

@@ -11,6 +11,8 @@ windows_cli=$(realpath "$2")
 work=$(realpath -m "$3")
 rm -rf "$work"
 mkdir -p "$work"
+# The Linux side's history of packs over its archives goes to a folder of the run's own.
+export XDG_STATE_HOME=$work/state
 
 # wine sees the build machine's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }

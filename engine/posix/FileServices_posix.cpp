@@ -445,6 +445,8 @@ bool CommitReplace(TReplacement& r, int& err) {
         return false;
     }
     r.NewVersionPath.clear();  // it is the file now
+    // Taken before the handle goes, so that it is the stamp of what was put in place.
+    if (!VersionStampOf(fresh, r.Placed)) r.Placed = TVersionStamp{};
     ::close(fresh);
     r.NewVersion = kNoHandle;
     if (r.Target != kNoHandle) ::close(static_cast<int>(r.Target));
@@ -493,6 +495,48 @@ TFileStamp StampFrom(const struct stat& st) {
 }
 
 }  // namespace
+
+namespace {
+
+TVersionStamp VersionStampFrom(const struct stat& st) {
+    TVersionStamp stamp;
+    stamp.File = StampFrom(st);
+    stamp.Changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+}  // namespace
+
+bool VersionStampOf(TOsHandle h, TVersionStamp& stamp) {
+    struct stat st;
+    if (::fstat(static_cast<int>(h), &st) != 0) return false;
+    stamp = VersionStampFrom(st);
+    return true;
+}
+
+bool VersionStampAt(const std::string& path, TVersionStamp& stamp) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    stamp = VersionStampFrom(st);
+    return true;
+}
+
+bool LinkOpenFile(TOsHandle h, const std::string& path, int& err) {
+    const int fd = static_cast<int>(h);
+    // By the handle, not by a path that may name another file by now; the second form is the
+    // one a process without CAP_DAC_READ_SEARCH may use.
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    err = errno;
+    return false;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
 
 bool StampOf(TOsHandle h, TFileStamp& stamp) {
     struct stat st;

@@ -95,6 +95,15 @@ std::string platform::TemporaryFolder() {
     return TemporaryDirectory();
 }
 
+std::string platform::StateFolder() {
+    // A relative $XDG_STATE_HOME is to be ignored, as the XDG base directories say.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/kelvorn";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return "";
+    return std::string(home) + "/.local/state/kelvorn";
+}
+
 std::uint64_t platform::ProcessId() {
     return static_cast<std::uint64_t>(::getpid());
 }

@@ -564,6 +564,7 @@ bool CommitReplace(TReplacement& r, int& err) {
         return false;
     }
     r.NewVersionPath.clear();
+    if (!VersionStampAt(r.TargetPath, r.Placed)) r.Placed = TVersionStamp{};
     return true;
 }
 
@@ -592,6 +593,88 @@ TFileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+namespace {
+
+bool VersionStampOfHandle(HANDLE h, TVersionStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(h, &info) ||
+        !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        return false;
+    stamp.File = StampFrom(info);
+    stamp.Changed = basic.ChangeTime.QuadPart;
+    return true;
+}
+
+}  // namespace
+
+bool VersionStampOf(TOsHandle h, TVersionStamp& stamp) {
+    return VersionStampOfHandle(ToHandle(h), stamp);
+}
+
+bool VersionStampAt(const std::string& path, TVersionStamp& stamp) {
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool got = VersionStampOfHandle(h, stamp);
+    ::CloseHandle(h);
+    return got;
+}
+
+bool LinkOpenFile(TOsHandle, const std::string&, int& err) {
+    // A link is made by the file's path, and the files the engine holds are held without
+    // sharing, which the link would need: the caller copies instead.
+    err = ERROR_NOT_SUPPORTED;
+    return false;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    HANDLE h = ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "";
+    const TScopeExit close([h] { ::CloseHandle(h); });
+    const DWORD size = ::GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (size == 0) return "";
+    std::wstring final(size, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(h, final.data(), size, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= size) return "";
+    final.resize(length);
+    // "\\?\C:\..." and "\\?\UNC\server\...": the forms a person writes.
+    if (final.starts_with(L"\\\\?\\UNC\\"))
+        final = L"\\\\" + final.substr(8);
+    else if (final.starts_with(L"\\\\?\\"))
+        final = final.substr(4);
+    return Narrow(final.c_str());
+}
+
+std::string StateFolder() {
+    // The variable first, as every program reads it (and a test or a portable setup may set it).
+    const DWORD size = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size == 0) return "";
+    std::wstring folder(size, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size);
+    if (length == 0 || length >= size) return "";
+    folder.resize(length);
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (folder.empty()) return "";
+    // The engine's paths are 8-bit text: a folder whose name the code page cannot hold (a user
+    // name in another script) is taken by its short name, which it can.
+    std::string narrow = Narrow(folder.c_str());
+    if (Widen(narrow) != folder) {
+        const DWORD shortSize = ::GetShortPathNameW(folder.c_str(), nullptr, 0);
+        std::wstring shortName(shortSize, L'\0');
+        const DWORD shortLength =
+            shortSize ? ::GetShortPathNameW(folder.c_str(), shortName.data(), shortSize) : 0;
+        if (shortLength == 0 || shortLength >= shortSize) return "";
+        shortName.resize(shortLength);
+        narrow = Narrow(shortName.c_str());
+        if (Widen(narrow) != shortName) return "";
+    }
+    return narrow + "\\Kelvorn";
+}
 
 bool StampOf(TOsHandle h, TFileStamp& stamp) {
     BY_HANDLE_FILE_INFORMATION info;

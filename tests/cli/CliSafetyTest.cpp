@@ -307,8 +307,13 @@ TEST_F(CliSafety, TextFilesGoToPipesAsToFiles) {
 // this process cannot start it so.
 std::vector<std::string> AsUser(const std::string& group, const std::string& workDir) {
     if (::geteuid() != 0) return {};
-    const std::vector<std::string> runner = {"setpriv", "--reuid=65534", "--regid=" + group,
-                                             "--clear-groups"};
+    // That user keeps its history in a state folder of its own, as every user does.
+    const std::string state = JoinPath(workDir, "state-of-65534");
+    fs::create_directories(state);
+    ::chown(state.c_str(), 65534, static_cast<gid_t>(std::stoul(group)));
+    const std::vector<std::string> runner = {
+        "env",           "XDG_STATE_HOME=" + state, "setpriv",
+        "--reuid=65534", "--regid=" + group,        "--clear-groups"};
     return RunCliThrough(runner, {"--version"}, workDir).ExitCode == 0 ? runner
                                                                        : std::vector<std::string>{};
 }

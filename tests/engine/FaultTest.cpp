@@ -25,12 +25,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "TestSupport.h"
 #include "jfl/ArchiveEditing.h"
+#include "jfl/History.h"
 #include "jfl/JFLCommands.h"
 #include "jfl/Paths.h"
+#include "jfl/Text.h"
 
 namespace kelvorn_test {
 namespace {
@@ -526,6 +529,91 @@ TEST_F(Fault, AnEditedArchiveKeepsItsOwnerAndGroup) {
         EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.Mode));
         fs::remove(archive);
     }
+}
+
+// Gives the folder and every folder below it the mode.
+bool SetFolderModes(const fs::path& top, mode_t mode) {
+    std::vector<fs::path> folders = {top};
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        if (e.is_directory()) folders.push_back(e.path());
+    bool all = true;
+    for (const fs::path& f : folders) all = ::chmod(f.c_str(), mode) == 0 && all;
+    return all;
+}
+
+// The history of a change that its folder cannot take (a full file system, a folder this user
+// may not write): the change is made all the same, with a warning that names the history and
+// says why, and no undo can go past it.
+TEST_F(Fault, AChangeGoesOnWhenItsHistoryCannotBeWritten) {
+    const bool mounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    fs::permissions(dir.Path(), fs::perms::all);  // where an unprivileged user may edit
+    struct {
+        const char* Label;
+        std::function<bool(const OwnStateFolder&)> Arrange;  // false: not possible here
+        bool Unprivileged;
+        std::string Reason;
+    } const cases[] = {
+        {"a full file system",
+         [&](const OwnStateFolder& s) {
+             return mounts &&
+                    ::mount("kelvorn-test", s.Path().c_str(), "tmpfs", 0, "size=64k") == 0;
+         },
+         false, "Stream write error ("},
+        {"a folder this user may not write",
+         [](const OwnStateFolder& s) { return SetFolderModes(s.Path(), 0555); }, true,
+         "(Permission denied)"},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const OwnStateFolder state;
+        const std::string archive = Archive(300 * 1024);
+        ::chmod(archive.c_str(), 0666);
+        const std::string replacement = dir / "replacement";
+        WriteFile(replacement, Distinct(200 * 1024, 5));
+        // A change the history holds, before the one it cannot.
+        ASSERT_EQ(ErrorOf([&] {
+                      TJFLArchive edited;
+                      EditJFLArchive(edited, archive, {}, Sinks(),
+                                     [](TJFLEdit& e) { PlanJFLRename(e, 0, "renamed"); });
+                  }),
+                  "");
+        if (!c.Arrange(state)) continue;
+        std::optional<AsUnprivilegedUser> user;
+        if (c.Unprivileged) {
+            user.emplace();
+            if (::geteuid() == 0 && !user->Switched()) continue;
+        }
+        RecordingLog warnings;
+        TJFLSinks sinks = Sinks();
+        sinks.Warnings = &warnings;
+        const std::string error = ErrorOf([&] {
+            TJFLArchive edited;
+            EditJFLArchive(edited, archive, {}, sinks,
+                           [&](TJFLEdit& e) { PlanJFLReplace(e, 1, replacement); });
+        });
+        user.reset();
+        SetFolderModes(state.Path(), 0755);
+        ++ran;
+        ASSERT_EQ(error, "");
+        const Bytes edited = ReadFile(archive);
+        EXPECT_EQ(WithArchive(archive, [](TJFLArchive& a) { return a.Entries()[1].Size; }),
+                  static_cast<std::int32_t>(LiteralChunks(Distinct(200 * 1024, 5)).size()) - 1);
+        ASSERT_EQ(warnings.Lines.size(), 1u);
+        EXPECT_EQ(
+            warnings.Lines[0].rfind("This change of " + Quoted(archive) +
+                                        " cannot be undone: its history (" + state.Path().string(),
+                                    0),
+            0u)
+            << warnings.Lines[0];
+        EXPECT_NE(warnings.Lines[0].find(c.Reason), std::string::npos) << warnings.Lines[0];
+        EXPECT_NE(ErrorOf([&] { UndoJFLArchive(archive, Sinks()); }), "");
+        EXPECT_EQ(ReadFile(archive), edited) << "no undo goes past a change it does not hold";
+        ::umount2(state.Path().c_str(), MNT_DETACH);
+        fs::remove(archive);
+    }
+    if (ran == 0) GTEST_SKIP() << "no file system or user to fail with here";
 }
 
 TEST_F(Fault, TooManyOpenFilesEndsTheUnpack) {

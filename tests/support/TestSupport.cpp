@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,62 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kStateVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kStateVariable = "XDG_STATE_HOME";
+#endif
+
+fs::path FreshFolder(const std::string& lead) {
+    static int serial = 0;
+    const fs::path path =
+        fs::temp_directory_path() /
+        (lead + std::to_string(std::random_device{}()) + "-" + std::to_string(serial++));
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+// The test program's own state folder, from its start to its end.
+struct TProgramStateFolder {
+    TProgramStateFolder() : path(FreshFolder("kelvorn-test-state-")) {
+        SetStateFolderVariable(path.string());
+    }
+    ~TProgramStateFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+const TProgramStateFolder programStateFolder;
+
+}  // namespace
+
+void SetStateFolderVariable(const std::optional<std::string>& path) {
+#ifdef _WIN32
+    _putenv_s(kStateVariable, path ? path->c_str() : "");
+#else
+    if (path)
+        ::setenv(kStateVariable, path->c_str(), 1);
+    else
+        ::unsetenv(kStateVariable);
+#endif
+}
+
+OwnStateFolder::OwnStateFolder() : path_(FreshFolder("kelvorn-test-own-state-")) {
+    if (const char* before = std::getenv(kStateVariable)) previous_ = before;
+    SetStateFolderVariable(path_.string());
+}
+
+OwnStateFolder::~OwnStateFolder() {
+    SetStateFolderVariable(previous_);
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);

@@ -64,6 +64,26 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
+// While it lives, what Kelvorn keeps for the user (the history of changes) goes into a fresh
+// folder of its own ($XDG_STATE_HOME; %LOCALAPPDATA% on Windows), which it removes at its end;
+// the folder set before comes back. Every test program starts with one such folder for all its
+// tests, so that none writes into the real state folder.
+class OwnStateFolder {
+  public:
+    OwnStateFolder();
+    ~OwnStateFolder();
+    OwnStateFolder(const OwnStateFolder&) = delete;
+    OwnStateFolder& operator=(const OwnStateFolder&) = delete;
+    // The folder the variable names now.
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::optional<std::string> previous_;
+};
+// Sets the state folder's variable to `path` (none: unset).
+void SetStateFolderVariable(const std::optional<std::string>& path);
+
 void WriteFile(const std::string& path, const Bytes& bytes);
 // The names of the entries of a directory.
 std::set<std::string> NamesIn(const std::string& dir);

@@ -18,6 +18,10 @@ constexpr TShortcut Plain(TKeyName key) {
     return {key, 0, false, false};
 }
 const TMenuItem kSeparator{TMenuCommand::Separator, nullptr, {}};
+// An item whose text the window names as it goes.
+constexpr TMenuItem Named(TMenuCommand command, const char* text, TShortcut shortcut) {
+    return {command, text, shortcut, false, true};
+}
 
 // Both windows' keys without an item.
 const std::vector<TMenuItem>& KeysWithoutItem() {
@@ -61,7 +65,11 @@ TWindowMenus ArchiveWindowMenus() {
           kSeparator,
           {TMenuCommand::CloseWindow, "Close &window", Control('W')}}},
         {"&Edit",
-         {{TMenuCommand::AddFiles, "&Add files...", Plain(TKeyName::Insert)},
+         {Named(TMenuCommand::UndoChange, "&Undo", Control('Z')),
+          Named(TMenuCommand::RedoChange, "&Redo", Control('Y')),
+          {TMenuCommand::ShowHistory, "&History...", {}},
+          kSeparator,
+          {TMenuCommand::AddFiles, "&Add files...", Plain(TKeyName::Insert)},
           {TMenuCommand::ReplaceSelected, "Re&place selected with file...", Control('R')},
           {TMenuCommand::RenameMember, "&Rename", Plain(TKeyName::F2)},
           {TMenuCommand::DeleteMembers, "&Delete", Plain(TKeyName::Delete)},
@@ -78,7 +86,15 @@ TWindowMenus ArchiveWindowMenus() {
           {TMenuCommand::PlayOrStop, "&Play/Stop sound", Plain(TKeyName::Space)}}},
         {"&Help", {{TMenuCommand::AboutKelvorn, "&About Kelvorn", {}}}},
     };
-    return {menus, KeysWithoutItem()};
+    // Redo's other key, as the desktops of Linux have it.
+    static const std::vector<TMenuItem> keys = [] {
+        std::vector<TMenuItem> k = KeysWithoutItem();
+#ifndef _WIN32
+        k.push_back({TMenuCommand::RedoChange, nullptr, ControlShift('Z')});
+#endif
+        return k;
+    }();
+    return {menus, keys};
 }
 
 TWindowMenus FolderWindowMenus() {

@@ -20,6 +20,9 @@ enum class TMenuCommand {
     ReplaceSelected,
     RenameMember,
     DeleteMembers,
+    UndoChange,  // its text names the change (TArchiveView::SetMenuItem)
+    RedoChange,
+    ShowHistory,
     OpenWithProgram,
     ShowOptions,
     NamesChoices,  // View > Names: a radio item per NameEncodingChoices()
@@ -51,6 +54,9 @@ struct TMenuItem {
     const char* Text;  // "&" before the access key; null for a separator
     TShortcut Shortcut;
     bool Ticked = false;  // an item with a tick, which the window sets (TFolderView)
+    // An item whose text and whether it can be chosen the window sets as it goes
+    // (TArchiveView::SetMenuItem); built disabled, with Text.
+    bool Named = false;
 };
 
 struct TMenu {
@@ -78,8 +84,8 @@ struct TWindowMenus {
     const std::vector<TMenu>& Menus;
     const std::vector<TMenuItem>& KeysWithoutItem;
 };
-// The archive window's: Archive, Edit, View and Help; Ctrl+F (to the filter) and Ctrl+A
-// (every row shown).
+// The archive window's: Archive, Edit, View and Help; Ctrl+F (to the filter), Ctrl+A (every
+// row shown), and on Linux Ctrl+Shift+Z for Redo as well as Ctrl+Y.
 TWindowMenus ArchiveWindowMenus();
 // The folder window's: Folder, View (Names, Duplicates, Play/Stop sound) and Help; Ctrl+F and
 // Ctrl+A.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveMenus.h"
+#include "HistoryListing.h"
 #include "MembersView.h"
 
 namespace kelvorn_ui {
@@ -18,6 +20,13 @@ class TArchiveView : public TMembersView {
     virtual void StartRename() = 0;
     // Edit > Options...: the options dialog shown; nothing where the program has none.
     virtual void ShowOptions() = 0;
+    // Edit > History...: a dialog with the listing's title, its note above a table of its rows
+    // (columns kHistoryColumns), and OK.
+    virtual void ShowHistory(const THistoryListing& listing) = 0;
+
+    // The text of a menu item the window names as it goes (TMenuItem::Named; "&" before the
+    // access key, its key shown beside it as the menus show keys) and whether it can be chosen.
+    virtual void SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) = 0;
 
     // The system's pickers (their titles: PickerTitle): an archive to open, files to add, a
     // file to replace a member with. True when the user chose.

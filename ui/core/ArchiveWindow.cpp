@@ -126,11 +126,14 @@ void TArchiveWindow::RunCommand(const std::string& verb, std::int32_t total, TJo
         },
         [this, result, changed](const TCommandOutcome& outcome) {
             lastStatus_ = outcome.Status;
+            // A change its history could not record was still made: the bar says so.
+            for (const std::string& w : outcome.Warnings) lastStatus_ += "  |  " + w;
             if (result->Reload || *changed)  // a job that did not end well left no result
                 Load(result->Select.empty() ? SelectedKeys() : result->Select, true);
             else
                 ShowStatus();
             if (!outcome.Error.empty()) Failed(outcome.Error);
+            if (!result->Refusal.empty()) view_.ShowRefusal(result->Refusal);
         });
 }
 
@@ -160,6 +163,12 @@ void TArchiveWindow::Run(TMenuCommand command) {
             return;
         case TMenuCommand::DeleteMembers:
             return DeleteSelected();
+        case TMenuCommand::UndoChange:
+            return Undo();
+        case TMenuCommand::RedoChange:
+            return Redo();
+        case TMenuCommand::ShowHistory:
+            return ShowHistory();
         case TMenuCommand::OpenWithProgram:
             return OpenSelectedInProgram();
         case TMenuCommand::ShowOptions:

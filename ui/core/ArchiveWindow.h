@@ -3,7 +3,9 @@
 // drag members out, and edit the archive (add, replace, rename, delete, and edit a member in
 // its own program). The window reads the archive only while it has something to read (the file
 // is not held while the window sits idle), notices when the file changed on disk and reads it
-// again, keeping the selection by name. Every file operation runs on the window's worker
+// again, keeping the selection by name. Every change it makes is recorded in the archive's
+// history, shared with kelvorn-cli: Edit > Undo and Redo step through it, whoever made the
+// change. Every file operation runs on the window's worker
 // thread (ArchiveWorker.h); the window's thread only shows. A command's failure is caught on
 // the worker and shown in the error box, as the main window's handler boundary shows its own.
 //
@@ -11,7 +13,8 @@
 // its menu commands and the command runner), ArchiveWindowTable.cpp (reading the table, filter,
 // sort and selection), ArchiveWindowCheck.cpp (the background check), ArchiveWindowPreview.cpp,
 // ArchiveWindowExtract.cpp (extraction and drags out), ArchiveWindowEdits.cpp and
-// ArchiveWindowOpenWith.cpp (a member edited in its own program). What it shares with the folder
+// ArchiveWindowOpenWith.cpp (a member edited in its own program), ArchiveWindowHistory.cpp
+// (undo, redo and the history dialog). What it shares with the folder
 // window is in pieces of their own: the worker (ArchiveWorker.h), the command runner
 // (CommandRunner.h), the preview's reading (PreviewReading.h) and its sound (PreviewSound.h),
 // members by key and their extraction (MemberKeys.h), drags out (DragOut.h) and the background
@@ -32,6 +35,7 @@
 #include "ArchiveWorker.h"
 #include "CommandRunner.h"
 #include "DragOut.h"
+#include "HistoryListing.h"
 #include "MemberPreview.h"
 #include "MemberTable.h"
 #include "PreviewReading.h"
@@ -148,6 +152,18 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     // The view's timer (about twice a second): looks at the files opened in other programs.
     void Tick();
 
+    // ---- The history (jfl/History.h) ----
+    // Ctrl+Z: the version before the newest change not yet undone put back; Ctrl+Y: the change
+    // the last undo took back made again. The table is read again afterwards, the selection
+    // kept by name; a refusal (another program changed the archive, a damaged history) in the
+    // refusal box.
+    void Undo();
+    void Redo();
+    // Edit > History...: the recorded changes in the history dialog.
+    void ShowHistory();
+    // What the Undo and Redo items say now.
+    const THistoryItems& HistoryItemsShown() const { return historyItems_; }
+
   private:
     struct TOpened {  // a member being edited in another program
         TMemberKey Key;
@@ -162,6 +178,7 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
         std::string Status;
         bool Reload = false;
         std::vector<TMemberKey> Select;
+        std::string Refusal;  // for the refusal box: the command was refused, nothing done
     };
     using TJob = std::function<TCommandResult(const JFLFile::TJFLSinks&)>;
 
@@ -183,7 +200,12 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     void RunCommand(const std::string& verb, std::int32_t total, TJob job);
     // An edit of the archive (EditJFLArchive), planned by `plan` against the table as it is
     // now; afterwards the table is read again, the members the edit wrote selected.
-    void Edit(const std::string& verb, std::function<void(JFLFile::TJFLEdit&)> plan);
+    // `command` names the change in the archive's history ("delete").
+    void Edit(const std::string& verb, const std::string& command,
+              std::function<void(JFLFile::TJFLEdit&)> plan);
+    void StepHistory(bool undo);
+    // The Undo and Redo items as `items` say (told to the view when they change).
+    void ShowHistoryItems(const THistoryItems& items);
     // Rename without its box: why the name typed is refused, or "" once the edit started.
     std::string RenameRefusal(std::int32_t at, const std::string& typed);
     void Extract(std::vector<TMemberKey> keys);
@@ -208,6 +230,7 @@ class TArchiveWindow final : public TMemberTable, public TMenuTarget {
     TDragOut drags_;
     std::vector<TOpened> opened_;
     bool ticking_ = false;
+    THistoryItems historyItems_;  // as the view shows them
 
     // Shared with the worker: which table its jobs are for.
     std::atomic<std::uint64_t> workerGeneration_{0};

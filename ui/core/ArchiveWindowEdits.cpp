@@ -19,30 +19,33 @@ using JFLFile::Concat;
 using JFLFile::Plural;
 using JFLFile::TJFLArchive;
 
-void TArchiveWindow::Edit(const std::string& verb, std::function<void(JFLFile::TJFLEdit&)> plan) {
+void TArchiveWindow::Edit(const std::string& verb, const std::string& command,
+                          std::function<void(JFLFile::TJFLEdit&)> plan) {
     const std::string path = path_;
     const JFLFile::TJFLNames names = WorkingNames();
-    RunCommand(verb, 0, [path, names, plan = std::move(plan)](const JFLFile::TJFLSinks& sinks) {
-        TJFLArchive archive;
-        const JFLFile::TJFLEdit edit = JFLFile::EditJFLArchive(archive, path, names, sinks, plan);
-        TCommandResult result;
-        result.Reload = true;
-        if (edit.Changes.empty()) {
-            result.Status = "Nothing to change";
-            return result;
-        }
-        result.Status = Concat("Edited: ", JFLFile::JFLChangeCounts(edit.Changes));
-        // The members the edit wrote, by where they stand in the new table.
-        std::vector<std::int32_t> written;
-        std::int32_t at = 0;
-        for (const JFLFile::TJFLEditedEntry& e : edit.Entries) {
-            if (e.Removed) continue;
-            if (!e.File.empty() || e.Name) written.push_back(at);
-            ++at;
-        }
-        result.Select = KeysOf(archive.Entries(), written);
-        return result;
-    });
+    RunCommand(verb, 0,
+               [path, names, command, plan = std::move(plan)](const JFLFile::TJFLSinks& sinks) {
+                   TJFLArchive archive;
+                   const JFLFile::TJFLEdit edit =
+                       JFLFile::EditJFLArchive(archive, path, names, sinks, plan, command);
+                   TCommandResult result;
+                   result.Reload = true;
+                   if (edit.Changes.empty()) {
+                       result.Status = "Nothing to change";
+                       return result;
+                   }
+                   result.Status = Concat("Edited: ", JFLFile::JFLChangeCounts(edit.Changes));
+                   // The members the edit wrote, by where they stand in the new table.
+                   std::vector<std::int32_t> written;
+                   std::int32_t at = 0;
+                   for (const JFLFile::TJFLEditedEntry& e : edit.Entries) {
+                       if (e.Removed) continue;
+                       if (!e.File.empty() || e.Name) written.push_back(at);
+                       ++at;
+                   }
+                   result.Select = KeysOf(archive.Entries(), written);
+                   return result;
+               });
 }
 
 void TArchiveWindow::AddFiles(const std::vector<std::string>& paths) {
@@ -84,7 +87,7 @@ void TArchiveWindow::AddFiles(const std::vector<std::string>& paths) {
         if (answer == TAnswer::Cancel) return;
         replace = answer == TAnswer::ReplaceThem;
     }
-    Edit("Adding", [files, replace](JFLFile::TJFLEdit& edit) {
+    Edit("Adding", "add", [files, replace](JFLFile::TJFLEdit& edit) {
         for (const std::string& f : files) {
             const std::string name = JFLFile::ExtractFileName(f);
             if (!replace && edit.Archive->IndexByName(name) >= 0) continue;
@@ -106,7 +109,7 @@ void TArchiveWindow::DropFiles(const std::vector<std::string>& paths, std::int32
         if (!folder) {
             const TMemberKey key = rows_.Shown(at).Key();
             const std::string file = paths.front();
-            Edit("Replacing", [key, file](JFLFile::TJFLEdit& edit) {
+            Edit("Replacing", "replace", [key, file](JFLFile::TJFLEdit& edit) {
                 JFLFile::PlanJFLReplace(edit, Resolve(*edit.Archive, {key}).front(), file);
             });
             return;
@@ -118,7 +121,7 @@ void TArchiveWindow::DropFiles(const std::vector<std::string>& paths, std::int32
 void TArchiveWindow::ReplaceSelected(const std::string& file) {
     if (selected_.size() != 1 || commands_.Busy()) return;
     const TMemberKey key = rows_.Entry(selected_.front()).Key();
-    Edit("Replacing", [key, file](JFLFile::TJFLEdit& edit) {
+    Edit("Replacing", "replace", [key, file](JFLFile::TJFLEdit& edit) {
         JFLFile::PlanJFLReplace(edit, Resolve(*edit.Archive, {key}).front(), file);
     });
 }
@@ -166,7 +169,7 @@ std::string TArchiveWindow::RenameRefusal(std::int32_t at, const std::string& ty
     });
     if (!refusal.empty()) return refusal;
     const TMemberKey key = row.Key();
-    Edit("Renaming", [key, name](JFLFile::TJFLEdit& edit) {
+    Edit("Renaming", "rename", [key, name](JFLFile::TJFLEdit& edit) {
         JFLFile::PlanJFLRename(edit, Resolve(*edit.Archive, {key}).front(), name);
     });
     return "";
@@ -180,7 +183,7 @@ void TArchiveWindow::DeleteSelected() {
                " from ", ArchiveName(path_), "?"),
         {TAnswer::Yes, TAnswer::No});
     if (answer != TAnswer::Yes) return;
-    Edit("Deleting", [keys](JFLFile::TJFLEdit& edit) {
+    Edit("Deleting", "delete", [keys](JFLFile::TJFLEdit& edit) {
         for (const std::int32_t i : Resolve(*edit.Archive, keys)) JFLFile::PlanJFLRemove(edit, i);
     });
 }

@@ -24,6 +24,7 @@ void TArchiveWindow::Extract(std::vector<TMemberKey> keys) {
             Concat("Extracted ", Plural(done.Files, "member", "members"), " (",
                    Plural(done.Bytes, "byte", "bytes"), ") into ", ShownPath(folder)),
             false,
+            {},
             {}};
     });
 }

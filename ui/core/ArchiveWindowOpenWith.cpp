@@ -35,7 +35,7 @@ void TArchiveWindow::OpenSelectedInProgram() {
             if (!view_.OpenWithSystem(opened.Path))
                 Failed(Concat("No program is set to open ", JFLFile::Quoted(opened.Name)));
         });
-        return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}};
+        return TCommandResult{Concat("Opened ", shown, " in its program"), false, {}, {}};
     });
 }
 
@@ -73,7 +73,7 @@ void TArchiveWindow::Tick() {
                 if (answer == TAnswer::Yes) {
                     const TMemberKey key = asked.Key;
                     const std::string file = asked.Path;
-                    Edit("Replacing", [key, file](JFLFile::TJFLEdit& edit) {
+                    Edit("Replacing", "replace", [key, file](JFLFile::TJFLEdit& edit) {
                         JFLFile::PlanJFLReplace(edit, Resolve(*edit.Archive, {key}).front(), file);
                     });
                     return;  // one at a time: the rest wait for the next tick

@@ -2,6 +2,7 @@
 // encodes with. The window's own; no view includes it.
 #pragma once
 
+#include "HistoryListing.h"
 #include "WindowPaths.h"
 #include "jfl/Reporting.h"
 
@@ -20,5 +21,8 @@ class TFixedOptions final : public JFLFile::TJFLOptions {
   private:
     bool rle_, bitmapsOnly_;
 };
+
+// The Undo and Redo items for the archive at `path` as its history stands (read on the worker).
+THistoryItems ReadHistoryItems(const std::string& path);
 
 }  // namespace kelvorn_ui

@@ -47,8 +47,10 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
             auto rows = std::make_shared<TArchiveRows>();
             rows->Load(reader_.Entries(), names);
             reader_.Close();
-            posts_.Post([this, generation, rows, select] {
+            const THistoryItems items = ReadHistoryItems(path);
+            posts_.Post([this, generation, rows, select, items] {
                 if (generation != generation_) return;
+                ShowHistoryItems(items);
                 rows->Arrange(rows_.Filter(), rows_.SortColumn(), rows_.Descending());
                 rows_ = std::move(*rows);
                 selected_ = rows_.EntriesOf(select);
@@ -64,6 +66,7 @@ void TArchiveWindow::Load(std::vector<TMemberKey> select, bool keepView) {
                 if (generation != generation_) return;
                 rows_.Clear();
                 selected_.clear();
+                ShowHistoryItems(THistoryItems{});
                 lastStatus_ = "Not read";
                 view_.RowsChanged({}, -1);
                 ShowStatus();

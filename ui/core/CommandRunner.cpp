@@ -40,6 +40,13 @@ class TCommandProgress final : public JFLFile::TJFLProgressBar {
     Clock::time_point shown_{};
 };
 
+// The warnings of a command's sinks, kept for the window's thread.
+class TWarningLines final : public JFLFile::TJFLLogPane {
+  public:
+    void Append(std::string_view line) override { Lines.emplace_back(line); }
+    std::vector<std::string> Lines;
+};
+
 }  // namespace
 
 TCommandRunner::TCommandRunner(TArchiveWorker& worker, TPostQueue& posts,
@@ -70,7 +77,9 @@ void TCommandRunner::Run(const std::string& verb, std::int32_t total,
                 if (max > 0 && command_->Total == 0) command_->Total = max;
                 showStatus_();
             });
-            const JFLFile::TJFLSinks sinks{nullptr, &progress, nullptr, options.get(), nullptr};
+            TWarningLines warnings;
+            const JFLFile::TJFLSinks sinks{nullptr,       &progress, nullptr,
+                                           options.get(), nullptr,   &warnings};
             TCommandOutcome outcome;
             try {
                 if (*cancelled) throw JFLFile::EJFLInterrupted(0);  // before it started
@@ -84,6 +93,7 @@ void TCommandRunner::Run(const std::string& verb, std::int32_t total,
                 outcome.Error = JFLFile::ExplainedError(e);
             }
             if (!outcome.Error.empty()) outcome.Status = verb + " failed";
+            outcome.Warnings = std::move(warnings.Lines);
             if (afterJob) afterJob();
             posts_.Post([this, outcome = std::move(outcome), finished] {
                 command_.reset();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ArchiveWorker.h"
 #include "jfl/Reporting.h"
@@ -22,6 +23,9 @@ struct TCommandOutcome {
     std::string Status;
     bool Stopped = false;
     std::string Error;  // why it failed, for the error box; "" when it did not
+    // What the job's sinks warned of beside a command that went on (a change its history could
+    // not record), for the status bar.
+    std::vector<std::string> Warnings;
 };
 
 class TCommandRunner {

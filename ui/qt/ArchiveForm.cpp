@@ -14,6 +14,7 @@
 #include "ArchiveDialogs.h"
 #include "ArchiveMenu.h"
 #include "Dialogs.h"
+#include "HistoryDialog.h"
 #include "MemberDrag.h"
 #include "MemberList.h"
 #include "PreviewPane.h"
@@ -84,7 +85,14 @@ TArchiveForm::TArchiveForm(const JFLFile::TJFLOptions* options, QWidget* options
     });
     window_ = std::make_unique<TArchiveWindow>(*this, options);
     table_->Attach(*window_);
-    names_ = BuildMenus(*this, ArchiveWindowMenus(), *window_, optionsDialog_ != nullptr).Names;
+    TBuiltMenus menus =
+        BuildMenus(*this, ArchiveWindowMenus(), *window_, optionsDialog_ != nullptr);
+    names_ = menus.Names;
+    named_ = std::move(menus.Named);
+    // What the window named before its menus were there.
+    const THistoryItems& items = window_->HistoryItemsShown();
+    SetMenuItem(TMenuCommand::UndoChange, items.Undo, items.CanUndo);
+    SetMenuItem(TMenuCommand::RedoChange, items.Redo, items.CanRedo);
     cancel_ = new QAction(this);
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     cancel_->setEnabled(window_->Busy());  // else Escape is the focused control's (a sound too)
@@ -219,6 +227,17 @@ bool TArchiveForm::PickFile(std::string& path) {
 
 bool TArchiveForm::ShowErrorBox(const std::string& text) {
     return kelvorn_ui::ShowErrorBox(this, FromEngineText(text));
+}
+
+void TArchiveForm::ShowHistory(const THistoryListing& listing) {
+    ShowHistoryDialog(this, listing);
+}
+
+void TArchiveForm::SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) {
+    const auto item = named_.find(command);
+    if (item == named_.end()) return;
+    item->second->setText(FromEngineText(text));
+    item->second->setEnabled(enabled);
 }
 
 void TArchiveForm::ShowRefusal(const std::string& text) {

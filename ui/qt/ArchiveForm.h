@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 
 #include "ArchiveWindow.h"
@@ -54,6 +55,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     void FocusFilter() override;
     void SelectAllRows() override;
     void ShowOptions() override;
+    void ShowHistory(const THistoryListing& listing) override;
+    void SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) override;
     void ShowAbout(const TAboutText& about) override;
     bool PickFolder(std::string& path) override;
     bool PickArchive(std::string& path) override;
@@ -78,7 +81,8 @@ class TArchiveForm final : public QMainWindow, public TArchiveView {
     QLabel* status_;
     QWidget* optionsDialog_;
     QActionGroup* names_ = nullptr;
-    QAction* cancel_ = nullptr;  // Escape while a command runs
+    std::map<TMenuCommand, QAction*> named_;  // Undo and Redo
+    QAction* cancel_ = nullptr;               // Escape while a command runs
     QTimer* ticks_;
     QTimer* soundTicks_ = nullptr;            // while a sound plays
     std::unique_ptr<TSoundOutput> sound_;     // made when the logic first asks

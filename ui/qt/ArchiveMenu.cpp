@@ -73,6 +73,10 @@ TBuiltMenus BuildMenus(QMainWindow& form, const TWindowMenus& menus, TMenuTarget
                 else
                     action->setShortcuts(KeysOf(item.Shortcut));
                 if (item.Command == TMenuCommand::ShowOptions) action->setEnabled(withOptions);
+                if (item.Named) {
+                    action->setEnabled(false);
+                    built.Named[item.Command] = action;
+                }
                 if (item.Ticked) {
                     action->setCheckable(true);
                     built.Ticked[item.Command] = action;

@@ -18,6 +18,7 @@ namespace kelvorn_ui {
 struct TBuiltMenus {
     QActionGroup* Names = nullptr;  // each item's data is its encoding
     std::map<TMenuCommand, QAction*> Ticked;
+    std::map<TMenuCommand, QAction*> Named;  // the items the window names (built disabled)
 };
 
 // Builds the menus on `form`; Edit > Options... is disabled without `withOptions`.

@@ -9,6 +9,7 @@
 #include "ArchiveDialogs.h"
 #include "ArchiveMenu.h"
 #include "FormSupport.h"
+#include "HistoryDialog.h"
 #include "WindowLogic.h"
 #include "WindowText.h"
 
@@ -401,6 +402,16 @@ bool TArchiveForm::PickFile(std::string& path) {
 
 bool TArchiveForm::ShowErrorBox(const std::string& text) {
     return ShowErrorBoxUtf8(window_, text);
+}
+
+void TArchiveForm::ShowHistory(const THistoryListing& listing) {
+    ShowHistoryDialog(window_, listing);
+}
+
+void TArchiveForm::SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) {
+    if (!menu_) return;
+    NameItem(menu_, ArchiveWindowMenus(), command, text, enabled);
+    ::DrawMenuBar(window_);
 }
 
 void TArchiveForm::ShowRefusal(const std::string& text) {

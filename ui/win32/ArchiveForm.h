@@ -60,6 +60,8 @@ class TArchiveForm final : public TArchiveView {
     void FocusFilter() override;
     void SelectAllRows() override;
     void ShowOptions() override;
+    void ShowHistory(const THistoryListing& listing) override;
+    void SetMenuItem(TMenuCommand command, const std::string& text, bool enabled) override;
     void ShowAbout(const TAboutText& about) override;
     bool PickFolder(std::string& path) override;
     bool PickArchive(std::string& path) override;

@@ -15,9 +15,12 @@ bool IsOfClass(HWND control, const wchar_t* windowClass) {
 }
 
 // The item's text as the menu shows it: its key after a tab.
-std::wstring ItemText(const TMenuItem& item) {
+std::wstring ItemText(const TMenuItem& item, const std::string& text) {
     const std::string key = ShortcutText(item.Shortcut);
-    return WidenUtf8(key.empty() ? std::string(item.Text) : item.Text + ("\t" + key));
+    return WidenUtf8(key.empty() ? text : text + "\t" + key);
+}
+std::wstring ItemText(const TMenuItem& item) {
+    return ItemText(item, item.Text);
 }
 
 HMENU NamesMenu(const std::vector<std::string>& encodings) {
@@ -84,7 +87,8 @@ HMENU CreateMenuBar(const TWindowMenus& menus, const std::vector<std::string>& e
                 ::AppendMenuW(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(NamesMenu(encodings)),
                               WidenUtf8(item.Text).c_str());
             else
-                ::AppendMenuW(popup, MF_STRING, CommandId(item.Command), ItemText(item).c_str());
+                ::AppendMenuW(popup, MF_STRING | (item.Named ? MF_GRAYED : 0),
+                              CommandId(item.Command), ItemText(item).c_str());
         }
         ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup),
                       WidenUtf8(menu.Title).c_str());
@@ -100,6 +104,22 @@ void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice) {
 
 void TickItem(HMENU menu, TMenuCommand command, bool ticked) {
     ::CheckMenuItem(menu, CommandId(command), MF_BYCOMMAND | (ticked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void NameItem(HMENU menu, const TWindowMenus& menus, TMenuCommand command, const std::string& text,
+              bool enabled) {
+    for (const TMenu& m : menus.Menus)
+        for (const TMenuItem& item : m.Items) {
+            if (item.Command != command) continue;
+            std::wstring wide = ItemText(item, text);
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_STRING | MIIM_STATE;
+            info.dwTypeData = wide.data();
+            info.fState = enabled ? MFS_ENABLED : MFS_DISABLED;
+            ::SetMenuItemInfoW(menu, CommandId(command), FALSE, &info);
+            return;
+        }
 }
 
 HACCEL CreateKeys(const TWindowMenus& menus) {
@@ -119,6 +139,7 @@ bool IsEditingKey(const MSG& message) {
         case VK_SPACE:
             return !control;
         case 'A':
+        case 'Z':
             return control;
         default:
             return false;

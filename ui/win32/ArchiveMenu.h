@@ -30,18 +30,17 @@ HMENU CreateMenuBar(const TWindowMenus& menus, const std::vector<std::string>& e
 void MarkNamesChoice(HMENU menu, std::size_t count, std::size_t choice);
 // Ticks the item of the command, or takes its tick away.
 void TickItem(HMENU menu, TMenuCommand command, bool ticked);
+// Gives the item of the command (one the window names, TMenuItem::Named) `text`, its key after
+// it as the table has it, and enables or disables it.
+void NameItem(HMENU menu, const TWindowMenus& menus, TMenuCommand command, const std::string& text,
+              bool enabled);
 
 // The keys. The caller destroys the table.
 HACCEL CreateKeys(const TWindowMenus& menus);
 // Whether the key message is one that an edit field takes for itself (Delete, Insert, Space,
-// Ctrl+A), so that it goes to the field and not to the table's command when a field has the
-// focus.
+// Ctrl+A, Ctrl+Z), so that it goes to the field and not to the table's command when a field has
+// the focus.
 bool IsEditingKey(const MSG& message);
-// Whether it is one that a focused button takes for itself (Space presses it).
-bool IsButtonKey(const MSG& message);
-// Whether the control with the focus takes the key for itself (an edit field its editing keys,
-// a button Space), so that the window's keys leave it alone.
-bool FocusTakesKey(const MSG& message);
 // Whether it is one that a focused button takes for itself (Space presses it).
 bool IsButtonKey(const MSG& message);
 // Whether the control with the focus takes the key for itself (an edit field its editing keys,

@@ -123,6 +123,13 @@ class TFileStream {
     const std::string& Path() const { return path_; }
     // The open file's stamp (platform::StampOf); false when closed or it cannot be told.
     bool Stamp(platform::TFileStamp& stamp) const;
+    bool VersionStamp(platform::TVersionStamp& stamp) const;
+    // A Replace stream after Close: the stamp of the new version in the file's place
+    // (TReplacement::Placed); false before, for every other stream, and when it cannot be told.
+    bool Placed(platform::TVersionStamp& stamp) const;
+    // Gives the open file one more name (platform::LinkOpenFile); false with err set when the
+    // system cannot, and then nothing is made.
+    bool LinkAs(const std::string& path, int& err) const;
 
     // A Replace stream's file as it was before, to read while the new version is written; null
     // when there was none (and for every other stream). It lives until Close or Discard.
@@ -160,6 +167,7 @@ class TFileStream {
     bool borrowed_ = false;      // the handle is another stream's
     std::unique_ptr<platform::TReplacement> replacement_;  // a Replace stream's two files
     std::unique_ptr<TFileStream> original_;
+    platform::TVersionStamp placed_;  // a Replace stream's, once closed
 };
 
 // A text file being written: create-or-replace, exclusive, lines ended with CR LF, buffered.

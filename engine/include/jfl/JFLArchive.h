@@ -61,6 +61,9 @@ class TJFLArchive {
     bool ChangedOnDisk() const;
     // The file the table was read from, as platform::StampOf told it.
     const platform::TFileStamp& Stamp() const { return stamp_; }
+    // After Close put an archive being written in its file's place: that new version's stamp
+    // (TFileStream::Placed); File.Size is -1 when it cannot be told, and after any other close.
+    const platform::TVersionStamp& Placed() const { return placed_; }
 
     // Closes the stream (an archive being written takes its file's place); the table, count and
     // path stay. Does nothing when closed. Raises what writing out raises; the archive is closed
@@ -105,6 +108,7 @@ class TJFLArchive {
     TJFLArchiveState* state_;
     TJFLNames names_;
     platform::TFileStamp stamp_{};  // the file the table was read from
+    platform::TVersionStamp placed_{};
     std::string notKept_;
 };
 

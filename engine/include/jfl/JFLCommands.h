@@ -72,14 +72,18 @@ struct TJFLPackJob {
 // Packs as the job says into `archive` and puts the new archive in place. Everything that can
 // be known before the archive is touched is checked first (the folder, the description and
 // its names, the names' code page), so that a refusal leaves an existing archive as it was.
+// A pack over an archive is recorded in its history (History.h) as "pack", the old archive kept
+// whole.
 void PackJFLArchive(TJFLArchive& archive, const TJFLPackJob& job, const TJFLSinks& sinks);
 
 // ---- Editing ----
 // Opens the archive at `path` for editing into `archive`, lets `plan` plan the edit against its
 // table, writes it (ApplyJFLEdit) and puts the new version in place; an edit without changes
 // leaves the file untouched, and a failure or refusal leaves it byte for byte as it was.
-// Returns the edit, whose Changes say what was done.
+// The change is recorded in the archive's history (History.h) as `command` ("remove", the
+// window's "delete", ...) with its changes. Returns the edit, whose Changes say what was done.
 TJFLEdit EditJFLArchive(TJFLArchive& archive, const std::string& path, const TJFLNames& names,
-                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan);
+                        const TJFLSinks& sinks, const std::function<void(TJFLEdit&)>& plan,
+                        const std::string& command = "edit");
 
 }  // namespace JFLFile

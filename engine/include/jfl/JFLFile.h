@@ -19,6 +19,7 @@
 #include "jfl/DirectoryListing.h"
 #include "jfl/EntryExtraction.h"
 #include "jfl/FileServices.h"
+#include "jfl/History.h"
 #include "jfl/JFLArchive.h"
 #include "jfl/JFLCommands.h"
 #include "jfl/JFLErrors.h"
@@ -63,7 +64,8 @@ bool CreateJFLDescriptionInText(const std::string& FileName);
 void DescriptionGenerator();
 
 // ---- The main window's commands: the default archive, the bound sinks ----
-// InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL.
+// InitJFLForWriting(archive), CreateFullJFLFromDirectory(dir), UnInitJFL; a pack over an
+// archive is recorded in its history, as PackJFLArchive's is.
 void RunPackCommand(const std::string& archive, const std::string& dir);
 // InitJFLForReading(archive), ExtractFullJFLToDirectory(dir), UnInitJFL.
 void RunUnpackCommand(const std::string& archive, const std::string& dir);

@@ -53,7 +53,14 @@ struct TJFLSinks {
     TJFLProgressBar* PerFile = nullptr;
     const TJFLOptions* Options = nullptr;
     TJFLMessageBox* Messages = nullptr;
+    // Lines the user must see whatever else is shown, beside a command that still succeeds (a
+    // change that its history could not record): kelvorn-cli's standard error, a window's
+    // status bar. None: they go to the log pane.
+    TJFLLogPane* Warnings = nullptr;
 };
+
+// Tells the user `text` through the sinks' warnings, or their log pane when none listens there.
+void Warn(const TJFLSinks& sinks, std::string_view text);
 
 // The sinks' options state; without one, the start values (everything off, the default
 // description path).

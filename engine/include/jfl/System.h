@@ -39,6 +39,14 @@ struct TFileStamp {
     std::int64_t Size = -1, Modified = 0;
     bool operator==(const TFileStamp&) const = default;
 };
+// A stamp that no program can put back once the file changes: the file stamp and the time of
+// the file's last change of any kind (POSIX: the inode change time, which the system alone
+// sets; Windows: the change time). What the history of an archive knows the archive by.
+struct TVersionStamp {
+    TFileStamp File;
+    std::int64_t Changed = 0;
+    bool operator==(const TVersionStamp&) const = default;
+};
 // The stamp of the file at `path` (no link of the last part followed away from: a link is
 // stamped as the file it names); false when it cannot be told.
 bool StampAt(const std::string& path, TFileStamp& stamp);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     // What it was asked to do itself (menu commands that only a toolkit can carry out).
     int RenamesStarted = 0, FilterFocused = 0, AllSelected = 0, OptionsShown = 0;
     std::vector<kelvorn_ui::TAboutText> Abouts;
+    std::vector<kelvorn_ui::THistoryListing> Histories;
+    // The items the window names, as it last named them.
+    std::map<kelvorn_ui::TMenuCommand, std::pair<std::string, bool>> Items;
     bool OpenSucceeds = true;
 
     void WakeUp() override {}
@@ -62,6 +66,13 @@ class FakeArchiveView final : public kelvorn_ui::TArchiveView {
     void FocusFilter() override { ++FilterFocused; }
     void SelectAllRows() override { ++AllSelected; }
     void ShowOptions() override { ++OptionsShown; }
+    void ShowHistory(const kelvorn_ui::THistoryListing& listing) override {
+        Histories.push_back(listing);
+    }
+    void SetMenuItem(kelvorn_ui::TMenuCommand command, const std::string& text,
+                     bool enabled) override {
+        Items[command] = {text, enabled};
+    }
     void ShowAbout(const kelvorn_ui::TAboutText& about) override { Abouts.push_back(about); }
     bool PickFolder(std::string& path) override { return Take(Folders, path); }
     bool PickArchive(std::string& path) override { return Take(Archives, path); }

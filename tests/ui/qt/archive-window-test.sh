@@ -6,7 +6,8 @@
 # shows in the preview; a drag into a drop target gives the files; F2, Del, Insert, a drop of
 # files, and a member changed in its associated program give the archive the edit commands
 # give; a refused rename, an edit of an archive another program holds, a cancelled question
-# and an edit cancelled with Escape leave the archive's bytes.
+# and an edit cancelled with Escape leave the archive's bytes; Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z
+# step through the history kelvorn-cli keeps, whichever of them made the change.
 #   tests/ui/qt/archive-window-test.sh KELVORN KELVORN_CLI QT_DROP_SOURCE QT_DROP_TARGET WORK_DIR
 # Screenshots of each state stay in WORK_DIR. Exit 77 (skipped) when Xvfb, xdotool,
 # ImageMagick, dbus-run-session or pyatspi is missing.
@@ -27,6 +28,8 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
+# The history of the edits goes to a state folder of the test's own, never the user's.
+export XDG_STATE_HOME=$work/xdg/state
 
 # ---- The fixture, and an associated program for a test file type ----
 "$here/archive-window-fixture.py" files
@@ -339,6 +342,48 @@ wait_until 30 not_reading || fail "Escape did not stop the edit"
 screenshot cancelled.png
 unchanged game.jfl before.jfl "an edit cancelled with Escape"
 step "Escape while an edit runs cancels it and leaves the archive's bytes"
+
+# ---- Undo and redo: one history with kelvorn-cli ----
+# Ctrl+Z undoes a remove made with kelvorn-cli; Ctrl+Y and Ctrl+Shift+Z make it again.
+window_focus "$win"
+cp game.jfl v1.jfl
+"$cli" remove game.jfl readme.txt >/dev/null 2>&1
+cp game.jfl v2.jfl
+press_keys ctrl+z
+edit_gives game.jfl v2.jfl v1.jfl "Ctrl+Z after kelvorn-cli's remove"
+press_keys alt+e
+sleep 0.5
+screenshot edit-menu.png
+press_keys Escape Escape
+press_keys ctrl+y
+edit_gives game.jfl v1.jfl v2.jfl "Ctrl+Y"
+press_keys ctrl+z
+edit_gives game.jfl v2.jfl v1.jfl "Ctrl+Z again"
+press_keys ctrl+shift+z
+edit_gives game.jfl v1.jfl v2.jfl "Ctrl+Shift+Z"
+step "Ctrl+Z undoes kelvorn-cli's remove, Ctrl+Y and Ctrl+Shift+Z make it again"
+
+# An edit made in the window, undone with kelvorn-cli, and made again in the window.
+cp game.jfl v3.jfl
+"$cli" remove v3.jfl logo.bmp >/dev/null 2>&1
+select_member logo.bmp
+press_keys Delete
+window_wait '^kelvorn$' 10 >/dev/null || fail "Del asked nothing"
+press_keys Return
+edit_gives game.jfl v2.jfl v3.jfl "Del, Enter"
+window_focus "$win"
+"$cli" undo game.jfl >/dev/null 2>&1 || fail "kelvorn-cli undo refused the window's delete"
+cmp game.jfl v2.jfl || fail "kelvorn-cli undo did not give back the version before the delete"
+press_keys alt+e h
+window_wait '^History of game.jfl$' 10 >/dev/null || fail "Edit > History... showed no history"
+sleep 0.3
+screenshot history.png
+press_keys Return
+wait_until 10 window_gone '^History of game.jfl$' || fail "the history stayed open"
+window_focus "$win"
+press_keys ctrl+y
+edit_gives game.jfl v2.jfl v3.jfl "Ctrl+Y after kelvorn-cli's undo"
+step "Del in the window, undone with kelvorn-cli, is made again with Ctrl+Y"
 
 # Ctrl+W closes the window, and with it the program.
 press_keys ctrl+w

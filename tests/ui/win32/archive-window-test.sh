@@ -7,7 +7,8 @@
 # Del, Insert, files dropped from drop-source.exe, a member changed by the program its kind is
 # opened with) leaves the archive byte for byte as the kelvorn-cli command does on a copy, while
 # a refused rename, an edit of an archive another program holds and a cancelled edit leave it
-# as it was. The main window opens the archive window with Ctrl+O and a dropped .jfl; a bad
+# as it was; Ctrl+Z and Ctrl+Y step through the history kelvorn-cli.exe keeps, whichever of
+# them made the change. The main window opens the archive window with Ctrl+O and a dropped .jfl; a bad
 # argument gets a box and exit code 2. Screenshots of each state stay in WORK_DIR.
 # Run by scripts/windows-test.sh with wine's environment (WINEPREFIX and the rest), a wine
 # server and an X display (DISPLAY, Xvfb) set.
@@ -22,7 +23,7 @@ tools=$(realpath "$3")
 work=$(realpath -m "$4")
 : "${DISPLAY:?an X display is needed (Xvfb)}"
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work" "$work/state"
 
 program=
 fail() {
@@ -33,6 +34,18 @@ fail() {
 }
 # wine sees the build machine's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | tr / '\\')"; }
+# The history of the edits goes to a state folder of the test's own. wine gives its programs
+# %LOCALAPPDATA% from the session's volatile environment (whatever the Unix one says): set there
+# for the test, and put back at its end.
+volatile='HKCU\Volatile Environment'
+state_before=$(wine reg query "$volatile" /v LOCALAPPDATA 2>/dev/null | tr -d '\r' |
+  sed -n 's/^ *LOCALAPPDATA *REG_[A-Z_]* *//p')
+wine reg add "$volatile" /v LOCALAPPDATA /d "$(winpath "$work/state")" /f >/dev/null 2>&1
+put_state_back() {
+  [ -z "$state_before" ] ||
+    wine reg add "$volatile" /v LOCALAPPDATA /d "$state_before" /f >/dev/null 2>&1 || true
+}
+trap put_state_back EXIT
 cli() { wine "$cli_exe" "$@" >"$work/cli-out" 2>"$work/cli-err" || { cat "$work/cli-err" >&2; return 1; }; }
 # Ends a test tool (its own tests close it as a person does).
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -535,6 +548,49 @@ rm -f "$work/new/large.bin"
 sleep 1
 shot cancelled
 same "$archive" "$expected" || fail "a cancelled add changed the archive"
+
+# ---- Undo and redo: one history with kelvorn-cli.exe ----
+# Ctrl+Z undoes a remove made with kelvorn-cli.exe, Ctrl+Y makes it again; the Edit menu names
+# the change.
+cp "$archive" "$work/v1.jfl"
+cli remove "$(winpath "$archive")" readme.txt
+cp "$archive" "$work/v2.jfl"
+compgen -G "$work/state/Kelvorn/history/*" >/dev/null ||
+  fail "the history is not in the test's own state folder"
+activate
+click_row block.bmp
+press_keys ctrl+z
+cp "$work/v1.jfl" "$expected"
+edited_as_cli "Ctrl+Z after kelvorn-cli's remove"
+press_keys alt+e
+sleep 0.5
+shot edit-menu
+press_keys Escape Escape
+activate
+press_keys ctrl+y
+cp "$work/v2.jfl" "$expected"
+edited_as_cli "Ctrl+Y"
+
+# Del in the window, undone with kelvorn-cli.exe, made again with Ctrl+Y once the window has
+# read the archive again.
+click_row block.bmp
+press_keys Delete
+expect_cli remove block.bmp
+answer Return
+edited_as_cli "Del + Return"
+cp "$expected" "$work/v3.jfl"
+cli undo "$(winpath "$archive")"
+same "$archive" "$work/v2.jfl" || fail "kelvorn-cli.exe undo did not give back the version before Del"
+press_keys alt+e h
+history=$(window_wait '^History of game\.jfl$') || fail "Edit > History... showed nothing"
+sleep 0.3
+screenshot "$work/history.png" "$history"
+press_keys Return
+wait_until 10 window_gone '^History of game\.jfl$' || fail "Return did not close the history"
+activate
+press_keys ctrl+y
+cp "$work/v3.jfl" "$expected"
+edited_as_cli "Ctrl+Y after kelvorn-cli.exe's undo"
 
 # Help > About: the program's name and version.
 press_keys alt+h a
