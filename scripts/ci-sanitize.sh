@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 here=$PWD/scripts
 
 scripts/install-deps.sh
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORN_SANITIZE=ON
+# -O1 and line tables, as the sanitizers' own advice has it: half the compile time of -O2 -g,
+# with every report's stack still named by file and line.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVORN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-asan -j"$(nproc)" --target engine_tests cli_tests ui_core_tests
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=1"
